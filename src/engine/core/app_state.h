@@ -1,0 +1,18 @@
+// What Application reports: set by main() at start-up, read everywhere.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace rb {
+
+struct AppState {
+    static AppState& Get();
+    bool headless = true;
+    std::string dataDir = ".";
+    std::string assetDir = "assets";
+    int targetFrameRate = 60;
+    std::map<std::string, double> probes;  // ordered, so reports are stable
+};
+
+}  // namespace rb

@@ -1,0 +1,189 @@
+// The runtime: the object table, the lifecycle lists, the clocks, the routine scheduler and the
+// frame. Engine-internal; game code reaches it through src/platform/.
+//
+// One frame:
+//  1. fixed steps while the accumulator allows: FixedUpdate of all → physics step and contact
+//     events (EngineSystem::Simulate) → routines waiting for the next physics step;
+//  2. input events (EngineSystem::PollInput);
+//  3. Update of all → routines waiting for the next frame or a delay → scheduled calls;
+//  4. LateUpdate of all → EngineSystem::AfterLateUpdate;
+//  5. scene activation, due delayed destructions, destruction of marked objects → render →
+//     routines waiting for the end of the frame.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/system.h"
+#include "platform/object.h"
+#include "platform/reflect.h"
+#include "platform/routine.h"
+
+namespace rb {
+
+namespace detail {
+struct RoutineSlot {
+    std::uint64_t id = 0;
+    Component* owner = nullptr;
+    Routine::Handle handle;
+    std::string name;
+    WaitKind wait = WaitKind::None;
+    double until = 0;
+    std::uint64_t suspendStamp = 0;
+    RoutineSlot* parent = nullptr;  // awaiting this one
+    RoutineSlot* child = nullptr;   // this one awaits it
+    bool running = false;
+    bool stopped = false;
+};
+}  // namespace detail
+
+constexpr int kTemplateScene = -1;
+constexpr int kSurvivorScene = -2;
+
+class Runtime {
+public:
+    static Runtime& Get();
+
+    // --- object table
+    ObjectId Register(Object* o);
+    void Unregister(Object* o);
+    Object* Resolve(ObjectId id) const {
+        if (id.index == 0 || id.index >= slots_.size()) return nullptr;
+        const Slot& s = slots_[id.index];
+        return s.generation == id.generation ? s.object : nullptr;
+    }
+
+    // --- objects and lifecycle
+    // A new object: dormant ones (templates, scenes being built) stay out of the lifecycle.
+    GameObject* NewObject(std::string name, Transform* parent, int scene, bool dormant);
+    // Joins a dormant tree to the runtime: Awake / OnEnable for what is active.
+    void Wake(GameObject* root);
+    void OnComponentAttached(Component* c);
+    void SetActive(GameObject* go, bool on);
+    void SetEnabled(Component* c, bool on);
+    // A reparented object takes its new parent's activation.
+    void SetActiveFromParent(GameObject* go, bool parentActive) {
+        if (go->woken_) UpdateActivation(go, parentActive);
+        else go->activeInHierarchy_ = go->activeSelf_ && parentActive;
+    }
+    void MarkDestroyed(Object* o);
+    void DestroyLater(Object* o, float delay);
+    void ProcessDestruction();
+    // Every object of a scene (or of no scene, with kTemplateScene) — roots only.
+    std::vector<GameObject*> Roots(int scene) const;
+    std::vector<GameObject*> AllObjects() const;
+
+    // --- scenes
+    int activeScene() const { return activeScene_; }
+    const std::string& activeSceneName() const { return activeSceneName_; }
+    int NewSceneHandle() { return nextSceneHandle_++; }
+    // Replaces every open scene by `scene` (its objects still dormant), keeping survivors.
+    void ActivateScene(int scene, const std::string& name, const std::vector<GameObject*>& roots);
+    void MoveToScene(GameObject* root, int scene);
+    void SetPendingActivation(std::function<void()> fn) { pendingActivation_ = std::move(fn); }
+
+    // --- routines
+    RoutineHandle StartRoutine(Component* owner, Routine r, std::string_view name);
+    detail::RoutineSlot* StartChild(detail::RoutineSlot* parent, Routine::Handle h);
+    void StopRoutine(std::uint64_t id);
+    void StopRoutines(Component* owner);
+    bool IsRunning(std::uint64_t id) const;
+    void SetWait(detail::RoutineSlot* slot, WaitKind kind, double seconds);
+    std::size_t routineCount() const;
+
+    // --- scheduled calls
+    void Invoke(Component* owner, std::string_view op, float delay);
+    void CancelInvoke(Component* owner, std::string_view op);
+    bool IsInvoking(const Component* owner, std::string_view op) const;
+
+    // --- time
+    struct Clock {
+        float deltaTime = 0, unscaledDeltaTime = 0, fixedDeltaTime = 1.0f / 60.0f, timeScale = 1;
+        double time = 0, fixedTime = 0, unscaledTime = 0, realtime = 0, accumulator = 0;
+        long frameCount = 0;
+        bool inFixedStep = false;
+    };
+    Clock& clock() { return clock_; }
+
+    // --- random
+    std::mt19937& rng() { return rng_; }
+
+    // --- the frame
+    void Frame(double realSeconds);
+    void AddSystem(EngineSystem* s, int order);
+    void InitSystems(const EngineOptions& o);
+    void ShutdownSystems();
+    bool SystemsWantQuit();
+    template <class Fn> void ForEachListed(Fn&& fn) {
+        for (std::size_t i = 0, n = listed_.size(); i < n; ++i)
+            if (Component* c = listed_[i]) fn(c);
+    }
+    const std::vector<Component*>& listed() const { return listed_; }
+
+    // Wipes every object, routine, call and clock (tests and restarts).
+    void Reset();
+
+    // --- application state
+    int exitCode = 0;
+    bool quitRequested = false;
+
+private:
+    struct Slot {
+        Object* object = nullptr;
+        std::uint32_t generation = 1;
+    };
+    struct Scheduled {
+        Component* owner;
+        ObjectId ownerId;
+        std::string op;
+        double due;
+        std::uint64_t seq;
+    };
+    struct Delayed {
+        ObjectId target;
+        double due;
+    };
+
+    bool Ready(const Component* c) const;
+    void RunStarts();
+    void UpdateActivation(GameObject* go, bool parentActive);
+    void WakeTree(GameObject* go);
+    void CallEnable(Component* c);
+    void CallDisable(Component* c);
+    void ResumePass(WaitKind pass);
+    void Resume(detail::RoutineSlot* s);
+    void Finish(detail::RoutineSlot* s);
+    void PruneRoutines();
+    void RunInvokes();
+    void Compact();
+
+    std::vector<Slot> slots_{1};
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<Component*> listed_;
+    std::vector<Component*> pendingStart_;
+    std::vector<GameObject*> markedObjects_;
+    std::vector<Component*> markedComponents_;
+    std::vector<Delayed> delayed_;
+    std::vector<std::unique_ptr<detail::RoutineSlot>> routines_;
+    std::uint64_t nextRoutineId_ = 1;
+    std::uint64_t updateStamp_ = 1;
+    std::vector<Scheduled> scheduled_;
+    std::uint64_t nextSeq_ = 1;
+    std::size_t nullListed_ = 0;
+    Clock clock_;
+    std::mt19937 rng_{5489u};
+    std::vector<std::pair<int, EngineSystem*>> systems_;
+    int activeScene_ = 1;
+    std::string activeSceneName_ = "Untitled";
+    int nextSceneHandle_ = 2;
+    std::function<void()> pendingActivation_;
+    int destroyDepth_ = 0;
+};
+
+}  // namespace rb

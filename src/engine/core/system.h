@@ -1,0 +1,46 @@
+// Engine facilities (physics, input, drawing, sound) plug into the frame through this interface.
+// Each registers one instance at start-up; the runtime calls them at fixed points of the frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rb {
+
+struct EngineOptions {
+    bool headless = true;
+    int width = 1280;
+    int height = 720;
+    std::uint32_t seed = 0;
+    std::string dataDir;
+    std::string assetDir;
+    std::string captureDir;    // empty: no capture
+    float captureEvery = 1.0f; // seconds of game time between captured frames
+    std::string inputFile;     // timed presses to replay, empty for none
+    bool autoplay = false;
+};
+
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual const char* Name() const = 0;
+    virtual void Init(const EngineOptions&) {}
+    virtual void Shutdown() {}
+    // Inside a fixed step, after every FixedUpdate: the physics step and its contact events.
+    virtual void Simulate(float /*dt*/) {}
+    // Before Update: touch, pointer, key and widget events.
+    virtual void PollInput() {}
+    // After every LateUpdate.
+    virtual void AfterLateUpdate() {}
+    // After destruction: draw the frame (and OnGUI), capture it, present it.
+    virtual void Render() {}
+    // The world was wiped (tests): drop every cached reference to objects.
+    virtual void OnReset() {}
+    // A window close request, say.
+    virtual bool WantsQuit() { return false; }
+};
+
+// Systems run in ascending order; physics 100, input 200, audio 300, render 400, ui 450.
+void RegisterSystem(EngineSystem* system, int order);
+
+}  // namespace rb

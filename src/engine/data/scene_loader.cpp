@@ -1,0 +1,810 @@
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/app_state.h"
+#include "engine/core/runtime.h"
+#include "engine/core/system.h"
+#include "engine/data/scene_data.h"
+#include "platform/application.h"
+#include "platform/debug.h"
+#include "platform/reflect.h"
+
+namespace rb {
+
+using json = nlohmann::json;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Reading files
+// ---------------------------------------------------------------------------------------------
+
+struct Where {
+    std::string file;
+    std::string path;
+    std::string Say(const std::string& what) const {
+        return file + ": " + (path.empty() ? std::string("(top)") : path) + ": " + what;
+    }
+};
+
+[[noreturn]] void Fail(const Where& w, const std::string& what) { throw DataError(w.Say(what)); }
+
+std::string Kind(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::string: return "a text";
+        case json::value_t::array: return "an array";
+        case json::value_t::object: return "an object";
+        default: return "a number";
+    }
+}
+
+json ReadJsonFile(const std::string& path, const std::string& what) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DataError(path + ": cannot open the " + what + " file (" + std::strerror(errno) + ")");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return json::parse(ss.str());
+    } catch (const json::parse_error& e) {
+        std::string msg = e.what();
+        auto p = msg.find("parse error");
+        throw DataError(path + ": not valid JSON: " + (p == std::string::npos ? msg : msg.substr(p)));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field values
+// ---------------------------------------------------------------------------------------------
+
+struct PendingRef {
+    ObjectId* target;
+    TypeFn refType;
+    json spec;
+    Where where;
+};
+
+struct BuildContext {
+    std::string file;
+    int scene = 0;
+    std::unordered_map<std::string, Object*> ids;
+    std::vector<PendingRef> refs;
+};
+
+float Number(const json& v, const Where& w) {
+    if (!v.is_number()) Fail(w, "expected a number, got " + Kind(v));
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) Fail(w, "number out of range");
+    return static_cast<float>(d);
+}
+
+std::vector<float> Numbers(const json& v, std::size_t lo, std::size_t hi, const Where& w) {
+    if (!v.is_array() || v.size() < lo || v.size() > hi)
+        Fail(w, "expected an array of " + std::to_string(lo) + (lo == hi ? "" : "–" + std::to_string(hi)) +
+                    " numbers, got " + Kind(v));
+    std::vector<float> out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        Where wi{w.file, w.path + "[" + std::to_string(i) + "]"};
+        out.push_back(Number(v[i], wi));
+    }
+    return out;
+}
+
+Color ReadColor(const json& v, const Where& w) {
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        if (!s.empty() && s[0] == '#') s = s.substr(1);
+        if ((s.size() != 6 && s.size() != 8) || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            Fail(w, "a colour text is \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + v.get<std::string>() + "\"");
+        unsigned long x = std::stoul(s, nullptr, 16);
+        if (s.size() == 6) x = (x << 8) | 0xff;
+        return Color::Bytes(static_cast<int>((x >> 24) & 0xff), static_cast<int>((x >> 16) & 0xff),
+                            static_cast<int>((x >> 8) & 0xff), static_cast<int>(x & 0xff));
+    }
+    auto n = Numbers(v, 3, 4, w);
+    return {n[0], n[1], n[2], n.size() == 4 ? n[3] : 1.0f};
+}
+
+float Tangent(const json& v, const Where& w) {
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        if (s == "Infinity" || s == "inf") return Mathf::Infinity;
+        if (s == "-Infinity" || s == "-inf") return -Mathf::Infinity;
+    }
+    return Number(v, w);
+}
+
+AnimationCurve ReadCurve(const json& v, const Where& w) {
+    if (!v.is_array()) Fail(w, "expected a curve (an array of keys), got " + Kind(v));
+    AnimationCurve c;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        Where wi{w.file, w.path + "[" + std::to_string(i) + "]"};
+        const json& k = v[i];
+        Keyframe key;
+        if (k.is_array()) {
+            if (k.size() != 2 && k.size() != 4) Fail(wi, "a key is [time, value] or [time, value, in, out]");
+            key.time = Number(k[0], wi);
+            key.value = Number(k[1], wi);
+            if (k.size() == 4) {
+                key.inTangent = Tangent(k[2], wi);
+                key.outTangent = Tangent(k[3], wi);
+            }
+        } else if (k.is_object()) {
+            for (auto& [name, val] : k.items()) {
+                Where wk{wi.file, wi.path + "." + name};
+                if (name == "time") key.time = Number(val, wk);
+                else if (name == "value") key.value = Number(val, wk);
+                else if (name == "inTangent") key.inTangent = Tangent(val, wk);
+                else if (name == "outTangent") key.outTangent = Tangent(val, wk);
+                else Fail(wk, "unknown key field (time, value, inTangent, outTangent)");
+            }
+        } else {
+            Fail(wi, "expected a key, got " + Kind(k));
+        }
+        c.keys.push_back(key);
+    }
+    std::stable_sort(c.keys.begin(), c.keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    return c;
+}
+
+void ReadValue(void* dst, const FieldInfo& f, const json& v, BuildContext& ctx, const Where& w);
+
+void ReadRecord(void* dst, const TypeInfo& type, const json& v, BuildContext& ctx, const Where& w) {
+    if (!v.is_object()) Fail(w, "expected an object with the fields of " + type.name + ", got " + Kind(v));
+    for (auto& [name, val] : v.items()) {
+        Where wf{w.file, w.path + "." + name};
+        if (name == "comment") continue;
+        const FieldInfo* f = type.FindField(name);
+        if (!f) Fail(wf, type.name + " has no field '" + name + "'");
+        ReadValue(f->address(dst), *f, val, ctx, wf);
+    }
+}
+
+void ReadValue(void* dst, const FieldInfo& f, const json& v, BuildContext& ctx, const Where& w) {
+    switch (f.kind) {
+        case FieldKind::Bool:
+            if (!v.is_boolean()) Fail(w, "expected true or false, got " + Kind(v));
+            *static_cast<bool*>(dst) = v.get<bool>();
+            break;
+        case FieldKind::Int: {
+            if (!v.is_number()) Fail(w, "expected an integer, got " + Kind(v));
+            double d = v.get<double>();
+            if (d != std::floor(d) || d < std::numeric_limits<std::int32_t>::min() ||
+                d > std::numeric_limits<std::int32_t>::max())
+                Fail(w, "expected a 32-bit integer, got " + v.dump());
+            *static_cast<int*>(dst) = static_cast<int>(d);
+            break;
+        }
+        case FieldKind::Float: *static_cast<float*>(dst) = Number(v, w); break;
+        case FieldKind::String:
+            if (!v.is_string()) Fail(w, "expected a text, got " + Kind(v));
+            *static_cast<std::string*>(dst) = v.get<std::string>();
+            break;
+        case FieldKind::Vector2: {
+            auto n = Numbers(v, 2, 2, w);
+            *static_cast<Vector2*>(dst) = {n[0], n[1]};
+            break;
+        }
+        case FieldKind::Vector3: {
+            auto n = Numbers(v, 3, 3, w);
+            *static_cast<Vector3*>(dst) = {n[0], n[1], n[2]};
+            break;
+        }
+        case FieldKind::Quaternion: {
+            if (v.is_object() && v.size() == 1 && v.contains("euler")) {
+                auto n = Numbers(v["euler"], 3, 3, Where{w.file, w.path + ".euler"});
+                *static_cast<Quaternion*>(dst) = Quaternion::Euler(n[0], n[1], n[2]);
+            } else {
+                auto n = Numbers(v, 4, 4, w);
+                *static_cast<Quaternion*>(dst) = Quaternion{n[0], n[1], n[2], n[3]}.normalized();
+            }
+            break;
+        }
+        case FieldKind::Color: *static_cast<Color*>(dst) = ReadColor(v, w); break;
+        case FieldKind::Rect: {
+            auto n = Numbers(v, 4, 4, w);
+            *static_cast<Rect*>(dst) = {n[0], n[1], n[2], n[3]};
+            break;
+        }
+        case FieldKind::Enum: {
+            int out = 0;
+            if (v.is_string()) {
+                if (!f.enumInfo->ValueOf(v.get<std::string>(), out)) {
+                    std::string names;
+                    for (auto& [n, val] : f.enumInfo->values) names += (names.empty() ? "" : ", ") + n;
+                    Fail(w, "\"" + v.get<std::string>() + "\" is not a " + f.enumInfo->name + " (" + names + ")");
+                }
+            } else if (v.is_number_integer()) {
+                out = v.get<int>();
+                if (!f.enumInfo->NameOf(out)) Fail(w, std::to_string(out) + " is not a " + f.enumInfo->name);
+            } else {
+                Fail(w, "expected a " + f.enumInfo->name + " name, got " + Kind(v));
+            }
+            *static_cast<int*>(dst) = out;
+            break;
+        }
+        case FieldKind::Curve: *static_cast<AnimationCurve*>(dst) = ReadCurve(v, w); break;
+        case FieldKind::Array: {
+            if (!v.is_array()) Fail(w, "expected an array, got " + Kind(v));
+            const ArrayInfo& a = *f.array;
+            a.resize(dst, v.size());
+            for (std::size_t i = 0; i < v.size(); ++i)
+                ReadValue(a.at(dst, i), *a.element, v[i], ctx, Where{w.file, w.path + "[" + std::to_string(i) + "]"});
+            break;
+        }
+        case FieldKind::Record: ReadRecord(dst, f.record(), v, ctx, w); break;
+        case FieldKind::Ref: {
+            auto* id = static_cast<ObjectId*>(dst);
+            if (v.is_null()) { *id = {}; break; }
+            if (!v.is_object() || (!v.contains("ref") && !v.contains("prefab")))
+                Fail(w, "expected a reference: null, {\"ref\": \"id\"} or {\"prefab\": \"Name\"}, got " + Kind(v));
+            for (auto& [k, val] : v.items())
+                if (k != "ref" && k != "prefab" && k != "index" && k != "path")
+                    Fail(Where{w.file, w.path + "." + k}, "unknown reference key (ref, prefab, path, index)");
+            ctx.refs.push_back({id, f.refType, v, w});
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// References, resolved once every object of the file exists
+// ---------------------------------------------------------------------------------------------
+
+Object* PickTyped(Object* o, TypeFn refType, int index, const Where& w, const std::string& shown) {
+    if (!refType) {
+        if (auto* go = dynamic_cast<GameObject*>(o)) return go;
+        return static_cast<Component*>(o)->gameObject();
+    }
+    const TypeInfo& want = refType();
+    if (auto* c = dynamic_cast<Component*>(o)) {
+        if (want.isInstance(c)) return c;
+        o = c->gameObject();
+    }
+    auto* go = static_cast<GameObject*>(o);
+    int seen = 0;
+    for (auto& c : go->components())
+        if (want.isInstance(c.get()) && seen++ == index) return c.get();
+    Fail(w, "'" + shown + "' has no " + want.name + (index ? " number " + std::to_string(index) : ""));
+}
+
+Object* Walk(Object* start, const std::string& rest, const Where& w, const std::string& shown) {
+    if (rest.empty()) return start;
+    auto* go = dynamic_cast<GameObject*>(start);
+    if (!go) Fail(w, "'" + shown + "' names a component; a path goes through objects");
+    Transform* t = go->transform()->Find(rest);
+    if (!t) Fail(w, "'" + shown + "': no child at '" + rest + "'");
+    return t->gameObject();
+}
+
+void ResolveRefs(BuildContext& ctx) {
+    for (PendingRef& r : ctx.refs) {
+        int index = 0;
+        if (r.spec.contains("index")) {
+            if (!r.spec["index"].is_number_integer() || r.spec["index"].get<int>() < 0)
+                Fail(r.where, "a reference's index is a whole number from 0");
+            index = r.spec["index"].get<int>();
+        }
+        std::string path;
+        if (r.spec.contains("path")) {
+            if (!r.spec["path"].is_string()) Fail(r.where, "a reference's path is a text");
+            path = r.spec["path"].get<std::string>();
+        }
+        Object* target = nullptr;
+        std::string shown;
+        if (r.spec.contains("ref")) {
+            if (!r.spec["ref"].is_string()) Fail(r.where, "a reference's \"ref\" is an id text");
+            std::string full = r.spec["ref"].get<std::string>();
+            auto slash = full.find('/');
+            std::string head = full.substr(0, slash);
+            std::string rest = slash == std::string::npos ? "" : full.substr(slash + 1);
+            if (!path.empty()) rest = rest.empty() ? path : rest + "/" + path;
+            auto it = ctx.ids.find(head);
+            if (it == ctx.ids.end()) Fail(r.where, "no object or component with id '" + head + "' in this file");
+            shown = full;
+            target = Walk(it->second, rest, r.where, shown);
+        } else {
+            if (!r.spec["prefab"].is_string()) Fail(r.where, "a reference's \"prefab\" is a prefab name");
+            std::string name = r.spec["prefab"].get<std::string>();
+            GameObject* tpl = nullptr;
+            try {
+                tpl = SceneLoader::Prefab(name);
+            } catch (const DataError& e) {
+                Fail(r.where, std::string("in the prefab it names: ") + e.what());
+            }
+            shown = "prefab " + name;
+            target = Walk(tpl, path, r.where, shown);
+        }
+        *r.target = PickTyped(target, r.refType, index, r.where, shown)->id();
+    }
+    ctx.refs.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+// ---------------------------------------------------------------------------------------------
+
+void ReadTransform(Transform* t, const json& v, const Where& w) {
+    if (!v.is_object()) Fail(w, "expected an object with position, rotation and scale, got " + Kind(v));
+    for (auto& [k, val] : v.items()) {
+        Where wk{w.file, w.path + "." + k};
+        if (k == "position") { auto n = Numbers(val, 3, 3, wk); t->SetLocalPosition({n[0], n[1], n[2]}); }
+        else if (k == "rotation") { auto n = Numbers(val, 3, 3, wk); t->SetLocalRotation(Quaternion::Euler(n[0], n[1], n[2])); }
+        else if (k == "rotationQuat") { auto n = Numbers(val, 4, 4, wk); t->SetLocalRotation({n[0], n[1], n[2], n[3]}); }
+        else if (k == "scale") { auto n = Numbers(val, 3, 3, wk); t->SetLocalScale({n[0], n[1], n[2]}); }
+        else Fail(wk, "unknown transform key (position, rotation, rotationQuat, scale)");
+    }
+}
+
+void Register(BuildContext& ctx, const json& entry, Object* o, const Where& w) {
+    if (!entry.contains("id")) return;
+    if (!entry["id"].is_string() || entry["id"].get<std::string>().empty()) Fail(w, "\"id\" must be a non-empty text");
+    std::string id = entry["id"].get<std::string>();
+    if (id.find('/') != std::string::npos) Fail(w, "an id may not contain '/'");
+    if (!ctx.ids.emplace(id, o).second) Fail(w, "the id '" + id + "' is used twice in this file");
+}
+
+void ApplyComponent(GameObject* go, const json& c, bool overriding, BuildContext& ctx, const Where& w) {
+    if (!c.is_object()) Fail(w, "expected a component object, got " + Kind(c));
+    if (!c.contains("type") || !c["type"].is_string()) Fail(w, "a component needs a \"type\" text");
+    std::string typeName = c["type"].get<std::string>();
+    Where wt{w.file, w.path + " (" + typeName + ")"};
+    const TypeInfo* type = FindType(typeName);
+    if (!type) Fail(wt, "unknown component type '" + typeName + "'");
+    GameObject* owner = go;
+    if (c.contains("path")) {
+        if (!overriding) Fail(wt, "\"path\" only applies to the components of a prefab copy");
+        if (!c["path"].is_string()) Fail(wt, "\"path\" is a text");
+        Transform* t = go->transform()->Find(c["path"].get<std::string>());
+        if (!t) Fail(wt, "the copy has no child at '" + c["path"].get<std::string>() + "'");
+        owner = t->gameObject();
+    }
+    bool add = c.contains("add") && c["add"].is_boolean() && c["add"].get<bool>();
+    Component* comp = nullptr;
+    if (overriding && !add)
+        for (auto& existing : owner->components())
+            if (type->isInstance(existing.get())) { comp = existing.get(); break; }
+    if (!comp) {
+        if (overriding && !add) Fail(wt, "the copy has no " + typeName + " to override (use \"add\": true)");
+        if (!type->create) Fail(wt, typeName + " cannot be created from data");
+        comp = type->create();
+        owner->AttachComponent(comp);
+    }
+    for (auto& [name, val] : c.items()) {
+        if (name == "type" || name == "id" || name == "comment" || name == "path" || name == "add") continue;
+        Where wf{wt.file, wt.path + "." + name};
+        if (name == "enabled") {
+            if (!val.is_boolean()) Fail(wf, "expected true or false");
+            comp->SetEnabled(val.get<bool>());
+            continue;
+        }
+        const FieldInfo* f = nullptr;
+        const TypeInfo* decl = nullptr;
+        for (const TypeInfo* t = type; t && !f; t = t->base ? &t->base() : nullptr)
+            for (const FieldInfo& fi : t->fields)
+                if (fi.name == name) { f = &fi; decl = t; break; }
+        if (!f) Fail(wf, typeName + " has no field '" + name + "'");
+        ReadValue(f->address(decl->self(comp)), *f, val, ctx, wf);
+    }
+    Register(ctx, c, comp, wt);
+}
+
+GameObject* BuildObject(const json& e, Transform* parent, BuildContext& ctx, const Where& w) {
+    if (!e.is_object()) Fail(w, "expected an object entry, got " + Kind(e));
+    static const std::set<std::string> keys{"id", "name", "tag", "layer", "active", "transform",
+                                            "components", "children", "prefab", "comment"};
+    for (auto& [k, v] : e.items())
+        if (!keys.count(k)) Fail(Where{w.file, w.path + "." + k}, "unknown object key");
+    Runtime& rt = Runtime::Get();
+    GameObject* go;
+    bool isCopy = e.contains("prefab");
+    if (isCopy) {
+        if (!e["prefab"].is_string()) Fail(w, "\"prefab\" is a prefab name");
+        GameObject* tpl;
+        try {
+            tpl = SceneLoader::Prefab(e["prefab"].get<std::string>());
+        } catch (const DataError& err) {
+            Fail(w, std::string("in the prefab it names: ") + err.what());
+        }
+        go = SceneLoader::CloneTree(tpl, parent, ctx.scene);
+    } else {
+        go = rt.NewObject("GameObject", parent, ctx.scene, true);
+    }
+    if (e.contains("name")) {
+        if (!e["name"].is_string()) Fail(w, "\"name\" is a text");
+        go->name = e["name"].get<std::string>();
+    } else if (!isCopy && e.contains("id") && e["id"].is_string()) {
+        go->name = e["id"].get<std::string>();
+    }
+    Where wo{w.file, w.path + (go->name.empty() ? "" : " (" + go->name + ")")};
+    if (e.contains("tag")) {
+        if (!e["tag"].is_string()) Fail(wo, "\"tag\" is a text");
+        go->tag = e["tag"].get<std::string>();
+    }
+    if (e.contains("layer")) {
+        if (!e["layer"].is_number_integer() || e["layer"].get<int>() < 0 || e["layer"].get<int>() > 31)
+            Fail(wo, "\"layer\" is a whole number from 0 to 31");
+        go->SetLayer(e["layer"].get<int>());
+    }
+    if (e.contains("transform")) ReadTransform(go->transform(), e["transform"], Where{wo.file, wo.path + ".transform"});
+    if (e.contains("components")) {
+        const json& cs = e["components"];
+        if (!cs.is_array()) Fail(wo, "\"components\" is an array");
+        for (std::size_t i = 0; i < cs.size(); ++i)
+            ApplyComponent(go, cs[i], isCopy, ctx, Where{wo.file, wo.path + ".components[" + std::to_string(i) + "]"});
+    }
+    if (e.contains("children")) {
+        const json& ch = e["children"];
+        if (!ch.is_array()) Fail(wo, "\"children\" is an array");
+        for (std::size_t i = 0; i < ch.size(); ++i)
+            BuildObject(ch[i], go->transform(), ctx, Where{wo.file, wo.path + ".children[" + std::to_string(i) + "]"});
+    }
+    if (e.contains("active")) {
+        if (!e["active"].is_boolean()) Fail(wo, "\"active\" is true or false");
+        go->SetActive(e["active"].get<bool>());
+    }
+    Register(ctx, e, go, wo);
+    return go;
+}
+
+void FreeDormant(const std::vector<GameObject*>& roots) {
+    for (GameObject* r : roots) Runtime::Get().MarkDestroyed(r);
+    Runtime::Get().ProcessDestruction();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copying trees
+// ---------------------------------------------------------------------------------------------
+
+using IdMap = std::unordered_map<std::uint64_t, ObjectId>;
+std::uint64_t Key(ObjectId id) { return (static_cast<std::uint64_t>(id.index) << 32) | id.generation; }
+
+void CopyValue(const FieldInfo& f, void* dst, const void* src, const IdMap& map);
+
+void CopyRecord(const TypeInfo& type, void* dst, const void* src, const IdMap& map) {
+    type.ForEachField([&](const TypeInfo&, const FieldInfo& f) {
+        CopyValue(f, f.address(dst), f.address(const_cast<void*>(src)), map);
+    });
+}
+
+void CopyValue(const FieldInfo& f, void* dst, const void* src, const IdMap& map) {
+    switch (f.kind) {
+        case FieldKind::Bool: *static_cast<bool*>(dst) = *static_cast<const bool*>(src); break;
+        case FieldKind::Int:
+        case FieldKind::Enum: *static_cast<int*>(dst) = *static_cast<const int*>(src); break;
+        case FieldKind::Float: *static_cast<float*>(dst) = *static_cast<const float*>(src); break;
+        case FieldKind::String: *static_cast<std::string*>(dst) = *static_cast<const std::string*>(src); break;
+        case FieldKind::Vector2: *static_cast<Vector2*>(dst) = *static_cast<const Vector2*>(src); break;
+        case FieldKind::Vector3: *static_cast<Vector3*>(dst) = *static_cast<const Vector3*>(src); break;
+        case FieldKind::Quaternion: *static_cast<Quaternion*>(dst) = *static_cast<const Quaternion*>(src); break;
+        case FieldKind::Color: *static_cast<Color*>(dst) = *static_cast<const Color*>(src); break;
+        case FieldKind::Rect: *static_cast<Rect*>(dst) = *static_cast<const Rect*>(src); break;
+        case FieldKind::Curve:
+            *static_cast<AnimationCurve*>(dst) = *static_cast<const AnimationCurve*>(src);
+            break;
+        case FieldKind::Array: {
+            const ArrayInfo& a = *f.array;
+            std::size_t n = a.size(src);
+            a.resize(dst, n);
+            for (std::size_t i = 0; i < n; ++i) CopyValue(*a.element, a.at(dst, i), a.at(const_cast<void*>(src), i), map);
+            break;
+        }
+        case FieldKind::Record: CopyRecord(f.record(), dst, src, map); break;
+        case FieldKind::Ref: {
+            ObjectId id = *static_cast<const ObjectId*>(src);
+            auto it = map.find(Key(id));
+            *static_cast<ObjectId*>(dst) = it == map.end() ? id : it->second;
+            break;
+        }
+    }
+}
+
+struct CopyPair {
+    Component* from;
+    Component* to;
+};
+
+GameObject* CreateCopies(const GameObject* src, Transform* parent, int scene, IdMap& map, std::vector<CopyPair>& pairs) {
+    GameObject* go = Runtime::Get().NewObject(src->name, parent, scene, true);
+    go->tag = src->tag;
+    go->SetLayer(src->layer());
+    Transform* t = go->transform();
+    t->SetLocalPosition(src->transform()->localPosition());
+    t->SetLocalRotation(src->transform()->localRotation());
+    t->SetLocalScale(src->transform()->localScale());
+    map[Key(src->id())] = go->id();
+    map[Key(src->transform()->id())] = t->id();
+    for (auto& c : src->components()) {
+        if (c.get() == src->transform() || c->IsDestroyed()) continue;
+        const TypeInfo& type = c->GetType();
+        if (!type.create) {
+            Debug::LogWarning("Instantiate: " + type.name + " on " + src->name + " cannot be copied");
+            continue;
+        }
+        Component* copy = type.create();
+        go->AttachComponent(copy);
+        copy->SetEnabled(c->enabled());
+        map[Key(c->id())] = copy->id();
+        pairs.push_back({c.get(), copy});
+    }
+    for (Transform* ch : src->transform()->children())
+        if (!ch->IsDestroyed()) CreateCopies(ch->gameObject(), t, scene, map, pairs);
+    if (!src->activeSelf()) go->SetActive(false);
+    return go;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Asynchronous loads
+// ---------------------------------------------------------------------------------------------
+
+struct AsyncLoad {
+    std::string name;
+    std::shared_ptr<AsyncOperation> op;
+    json doc;
+    BuildContext ctx;
+    std::vector<GameObject*> roots;
+    std::size_t next = 0;
+    bool parsed = false;
+};
+
+struct LoaderState {
+    std::map<std::string, GameObject*> prefabs;
+    std::set<std::string> loading;
+    std::vector<std::unique_ptr<AsyncLoad>> async;
+};
+LoaderState& L() {
+    static LoaderState s;
+    return s;
+}
+
+BuildContext NewContext(const std::string& file, int scene) {
+    BuildContext ctx;
+    ctx.file = file;
+    ctx.scene = scene;
+    return ctx;
+}
+
+const json& ObjectsOf(const json& doc, const std::string& file) {
+    if (!doc.is_object()) throw DataError(file + ": (top): a scene file is an object with \"objects\"");
+    for (auto& [k, v] : doc.items())
+        if (k != "objects" && k != "comment") throw DataError(file + ": " + k + ": unknown scene key");
+    if (!doc.contains("objects") || !doc["objects"].is_array())
+        throw DataError(file + ": objects: a scene needs an \"objects\" array");
+    return doc["objects"];
+}
+
+// Builds this many top-level entries per frame, so big scenes spread over frames.
+constexpr std::size_t kEntriesPerFrame = 8;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// SceneLoader
+// ---------------------------------------------------------------------------------------------
+
+std::string SceneLoader::ScenePath(const std::string& name) { return AppState::Get().assetDir + "/scenes/" + name + ".json"; }
+std::string SceneLoader::PrefabPath(const std::string& name) { return AppState::Get().assetDir + "/prefabs/" + name + ".json"; }
+
+GameObject* SceneLoader::Prefab(const std::string& name) {
+    LoaderState& s = L();
+    if (auto it = s.prefabs.find(name); it != s.prefabs.end() && !it->second->IsDestroyed()) return it->second;
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos)
+        throw DataError("prefab name '" + name + "' is not a plain name");
+    if (s.loading.count(name)) throw DataError(PrefabPath(name) + ": the prefab contains itself");
+    std::string file = PrefabPath(name);
+    json doc = ReadJsonFile(file, "prefab");
+    s.loading.insert(name);
+    BuildContext ctx = NewContext(file, kTemplateScene);
+    GameObject* root = nullptr;
+    try {
+        root = BuildObject(doc, nullptr, ctx, Where{file, ""});
+        ResolveRefs(ctx);
+    } catch (...) {
+        s.loading.erase(name);
+        if (root) FreeDormant({root});
+        throw;
+    }
+    s.loading.erase(name);
+    if (root->name == "GameObject") root->name = name;
+    s.prefabs[name] = root;
+    return root;
+}
+
+SceneLoader::Built SceneLoader::Build(const std::string& name) {
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos)
+        throw DataError("scene name '" + name + "' is not a plain name");
+    std::string file = ScenePath(name);
+    json doc = ReadJsonFile(file, "scene");
+    const json& objs = ObjectsOf(doc, file);
+    Built b;
+    b.scene = Runtime::Get().NewSceneHandle();
+    b.name = name;
+    BuildContext ctx = NewContext(file, b.scene);
+    try {
+        for (std::size_t i = 0; i < objs.size(); ++i)
+            b.roots.push_back(BuildObject(objs[i], nullptr, ctx, Where{file, "objects[" + std::to_string(i) + "]"}));
+        ResolveRefs(ctx);
+    } catch (...) {
+        FreeDormant(b.roots);
+        throw;
+    }
+    return b;
+}
+
+GameObject* SceneLoader::CloneTree(const GameObject* original, Transform* parent, int scene) {
+    IdMap map;
+    std::vector<CopyPair> pairs;
+    GameObject* root = CreateCopies(original, parent, scene, map, pairs);
+    for (const CopyPair& p : pairs) {
+        p.from->GetType().ForEachField([&](const TypeInfo& decl, const FieldInfo& f) {
+            CopyValue(f, f.address(decl.self(p.to)), f.address(decl.self(p.from)), map);
+        });
+    }
+    return root;
+}
+
+void SceneLoader::StartAsync(const std::string& name, std::shared_ptr<AsyncOperation> op) {
+    auto load = std::make_unique<AsyncLoad>();
+    load->name = name;
+    load->op = std::move(op);
+    L().async.push_back(std::move(load));
+}
+
+void SceneLoader::Tick() {
+    auto& list = L().async;
+    if (list.empty()) return;
+    AsyncLoad& a = *list.front();
+    Runtime& rt = Runtime::Get();
+    try {
+        if (!a.parsed) {
+            if (a.name.empty() || a.name.find_first_of("/\\") != std::string::npos || a.name.find("..") != std::string::npos)
+                throw DataError("scene name '" + a.name + "' is not a plain name");
+            std::string file = ScenePath(a.name);
+            a.doc = ReadJsonFile(file, "scene");
+            ObjectsOf(a.doc, file);
+            a.ctx = NewContext(file, rt.NewSceneHandle());
+            a.parsed = true;
+            return;
+        }
+        const json& objs = a.doc["objects"];
+        for (std::size_t n = 0; n < kEntriesPerFrame && a.next < objs.size(); ++n, ++a.next)
+            a.roots.push_back(BuildObject(objs[a.next], nullptr, a.ctx,
+                                          Where{a.ctx.file, "objects[" + std::to_string(a.next) + "]"}));
+        a.op->progress_ = objs.empty() ? 0.9f : 0.9f * static_cast<float>(a.next) / static_cast<float>(objs.size());
+        if (a.next < objs.size()) return;
+        ResolveRefs(a.ctx);
+    } catch (const DataError& e) {
+        FreeDormant(a.roots);
+        a.op->error_ = e.what();
+        a.op->done_ = true;
+        Debug::LogError(e.what());
+        Application::Quit(2);
+        list.erase(list.begin());
+        return;
+    }
+    // Hand the finished scene over; it replaces the open ones in this frame's destruction phase.
+    std::unique_ptr<AsyncLoad> done = std::move(list.front());
+    list.erase(list.begin());
+    rt.SetPendingActivation([d = std::shared_ptr<AsyncLoad>(std::move(done))]() {
+        Runtime::Get().ActivateScene(d->ctx.scene, d->name, d->roots);
+        d->op->progress_ = 1.0f;
+        d->op->done_ = true;
+    });
+}
+
+void SceneLoader::Reset() {
+    L().prefabs.clear();
+    L().loading.clear();
+    L().async.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The platform face
+// ---------------------------------------------------------------------------------------------
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<AsyncOperation>();
+    SceneLoader::StartAsync(std::string(name), op);
+    return op;
+}
+
+bool SceneManager::LoadScene(std::string_view name, std::string* error) {
+    try {
+        SceneLoader::Built b = SceneLoader::Build(std::string(name));
+        Runtime::Get().ActivateScene(b.scene, b.name, b.roots);
+        return true;
+    } catch (const DataError& e) {
+        Debug::LogError(e.what());
+        if (error) *error = e.what();
+        return false;
+    }
+}
+
+Scene SceneManager::GetActiveScene() {
+    Runtime& rt = Runtime::Get();
+    return {rt.activeScene(), rt.activeSceneName()};
+}
+
+GameObject* LoadPrefab(std::string_view name) {
+    try {
+        return SceneLoader::Prefab(std::string(name));
+    } catch (const DataError& e) {
+        Debug::LogWarning(e.what());
+        return nullptr;
+    }
+}
+
+namespace {
+GameObject* Place(GameObject* copy, Transform* parent) {
+    if (parent) copy->transform()->SetParent(parent, false);
+    return copy;
+}
+}  // namespace
+
+GameObject* Instantiate(const GameObject* original) {
+    if (!original || original->IsDestroyed()) return nullptr;
+    GameObject* copy = SceneLoader::CloneTree(original, nullptr, Runtime::Get().activeScene());
+    Runtime::Get().Wake(copy);
+    return copy;
+}
+
+GameObject* Instantiate(const GameObject* original, Transform* parent) {
+    if (!original || original->IsDestroyed()) return nullptr;
+    if (parent && parent->IsDestroyed()) parent = nullptr;
+    GameObject* copy = Place(SceneLoader::CloneTree(original, nullptr, Runtime::Get().activeScene()), parent);
+    Runtime::Get().Wake(copy);
+    return copy;
+}
+
+GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent) {
+    if (!original || original->IsDestroyed()) return nullptr;
+    if (parent && parent->IsDestroyed()) parent = nullptr;
+    GameObject* copy = Place(SceneLoader::CloneTree(original, nullptr, Runtime::Get().activeScene()), parent);
+    copy->transform()->SetPositionAndRotation(position, rotation);
+    Runtime::Get().Wake(copy);
+    return copy;
+}
+
+namespace detail {
+Component* CounterpartInCopy(const Component* original, const GameObject* originalRoot, GameObject* copyRoot) {
+    if (!copyRoot) return nullptr;
+    // The path of child indices from the root to the original's object, followed in the copy.
+    std::vector<int> path;
+    for (const Transform* t = original->transform(); t && t != originalRoot->transform(); t = t->parent())
+        path.push_back(t->GetSiblingIndex());
+    const GameObject* o = copyRoot;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) o = o->transform()->GetChild(*it)->gameObject();
+    const auto& srcComps = original->gameObject()->components();
+    int index = 0;
+    for (auto& c : srcComps) {
+        if (c.get() == original) break;
+        if (c->GetType().name == original->GetType().name) ++index;
+    }
+    int seen = 0;
+    for (auto& c : o->components())
+        if (c->GetType().name == original->GetType().name && seen++ == index) return c.get();
+    return nullptr;
+}
+}  // namespace detail
+
+namespace {
+// Builds pending loads a little every frame and forgets templates when the world is wiped.
+class SceneSystem final : public EngineSystem {
+public:
+    const char* Name() const override { return "scenes"; }
+    void AfterLateUpdate() override { SceneLoader::Tick(); }
+    void OnReset() override { SceneLoader::Reset(); }
+};
+SceneSystem sceneSystem;
+[[maybe_unused]] const bool sceneSystemRegistered = (RegisterSystem(&sceneSystem, 10), true);
+}  // namespace
+
+}  // namespace rb

@@ -93,7 +93,7 @@ TEST(InputScript, FaultsNameTheFileAndLine) {
         {"1 touch down 1 x 20\n", "a position is two numbers"},
         {"-1 key tap a\n", "test.input:1:"},
         {"1 key hold a -2\n", "0 seconds or more"},
-        {"1 button hold\n", "button NAME"},
+        {"1 button hold x\n", "button NAME"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptEvent> ev;

@@ -151,11 +151,11 @@ TEST(Particles, StoppedEffectEmitsNoMoreButFinishesItsParticles) {
     EXPECT_GT(live, 20);
     EXPECT_TRUE(ps->isPlaying());
     EXPECT_FALSE(ps->isEmitting());
-    for (int i = 0; i < 30; ++i) Runtime::Get().Frame(1.0 / 60);
+    for (int i = 0; i < 40; ++i) Runtime::Get().Frame(1.0 / 60);
     EXPECT_EQ(ps->emittedCount(), emitted);              // nothing new
     EXPECT_GT(ps->particleCount(), 0);                   // the youngest still live
     EXPECT_LT(ps->particleCount(), live);                // the oldest have died
-    for (int i = 0; i < 40; ++i) Runtime::Get().Frame(1.0 / 60);
+    for (int i = 0; i < 30; ++i) Runtime::Get().Frame(1.0 / 60);
     EXPECT_EQ(ps->particleCount(), 0);
     EXPECT_FALSE(ps->isPlaying());
     // Played again it starts over; clearing on stop drops what is out.
@@ -169,6 +169,7 @@ TEST(Particles, StoppedEffectEmitsNoMoreButFinishesItsParticles) {
 TEST(Particles, BurstsPlayWithChildrenAndOncePerPlay) {
     rbtest::FreshWorld();
     GameObject* root = GameObject::Create("Burst");
+    root->SetActive(false);  // set up before it wakes, as scene data is
     auto* a = root->AddComponent<ParticleSystem>();
     GameObject* child = GameObject::Create("Child", root->transform());
     auto* b = child->AddComponent<ParticleSystem>();
@@ -179,6 +180,7 @@ TEST(Particles, BurstsPlayWithChildrenAndOncePerPlay) {
         p->bursts = {{0, 12}, {0.25f, 5}};
         p->startLifetimeMin = p->startLifetimeMax = 2;
     }
+    root->SetActive(true);
     Runtime::Get().Frame(1.0 / 60);
     EXPECT_EQ(a->emittedCount() + b->emittedCount(), 0);
     a->Play();
@@ -188,7 +190,7 @@ TEST(Particles, BurstsPlayWithChildrenAndOncePerPlay) {
     EXPECT_FALSE(a->isEmitting());
     a->Play(false);
     for (int i = 0; i < 60; ++i) Runtime::Get().Frame(1.0 / 60);
-    EXPECT_EQ(a->emittedCount(), 34);
+    EXPECT_EQ(a->emittedCount(), 34) << a->particleCount();
     EXPECT_EQ(b->emittedCount(), 17);
 }
 

@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!rb::SceneManager::LoadScene(scene, &error)) {
         std::cerr << "ragbrawl: " << error << "\n";
+        rt.Reset();
         rt.ShutdownSystems();
         return 2;
     }
@@ -202,6 +203,8 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // Free the world (its OnDestroy callbacks may still use the facilities) before the facilities go.
+    rt.Reset();
     rt.ShutdownSystems();
     return exitCode;
 }

@@ -378,8 +378,11 @@ void ApplyComponent(GameObject* go, const json& c, bool overriding, BuildContext
         comp = type->create();
         owner->AttachComponent(comp);
     }
+    // "id" names the component for references; a number there sets the type's own integer field
+    // "id" instead (a catalogue id, say), since a reference name is always a text.
+    bool idIsField = c.contains("id") && c["id"].is_number() && type->FindField("id");
     for (auto& [name, val] : c.items()) {
-        if (name == "type" || name == "id" || name == "comment" || name == "path" || name == "add") continue;
+        if (name == "type" || (name == "id" && !idIsField) || name == "comment" || name == "path" || name == "add") continue;
         Where wf{wt.file, wt.path + "." + name};
         if (name == "enabled") {
             if (!val.is_boolean()) Fail(wf, "expected true or false");
@@ -394,7 +397,7 @@ void ApplyComponent(GameObject* go, const json& c, bool overriding, BuildContext
         if (!f) Fail(wf, typeName + " has no field '" + name + "'");
         ReadValue(f->address(decl->self(comp)), *f, val, ctx, wf);
     }
-    Register(ctx, c, comp, wt);
+    if (!idIsField) Register(ctx, c, comp, wt);
 }
 
 GameObject* BuildObject(const json& e, Transform* parent, BuildContext& ctx, const Where& w) {

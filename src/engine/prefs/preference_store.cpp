@@ -80,32 +80,51 @@ bool Query(Attempt& a, const char* sql, std::string* row = nullptr) {
     return true;
 }
 
+bool Prepare(Attempt& a) {
+    int rc = sqlite3_prepare_v3(a.db, "SELECT typeof(value), value FROM prefs WHERE key = ?1", -1,
+                                SQLITE_PREPARE_PERSISTENT, &a.get, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v3(a.db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1,
+                                SQLITE_PREPARE_PERSISTENT, &a.set, nullptr);
+    if (rc == SQLITE_OK) return true;
+    Failed(a, rc);
+    sqlite3_finalize(a.get);
+    sqlite3_finalize(a.set);
+    a.get = a.set = nullptr;
+    return false;
+}
+
+// Checks the file before writing anything to it, so that a damaged file (and its journals) is
+// moved aside exactly as it was found.
 bool Setup(Attempt& a, const std::string& path, bool memory) {
     int rc = sqlite3_open_v2(path.c_str(), &a.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) return Failed(a, rc);
     sqlite3_busy_timeout(a.db, kBusyTimeoutMs);
+    // Closing would otherwise fold a journal it cannot read into nothing and delete it.
+    sqlite3_db_config(a.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // The first read: a file that is not a database fails here.
+    std::string check;
+    if (!Query(a, "PRAGMA quick_check", &check)) return false;
+    if (check != "ok") return Fail(a, SQLITE_CORRUPT, "integrity check: " + check);
+    // Preparing proves the table has the columns this build reads; only a file without it gets one.
+    if (!Prepare(a)) {
+        if (IsTransient(a.code)) return false;
+        std::string tables;
+        if (!Query(a, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", &tables)) return false;
+        if (tables != "0") return Fail(a, SQLITE_CORRUPT, "its prefs table is not this game's: " + a.error);
+        if (!Query(a, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID")) return false;
+        if (!Query(a, ("PRAGMA user_version=" + std::to_string(kFormatVersion)).c_str())) return false;
+        if (!Prepare(a)) return false;
+    }
     std::string mode;
-    // The first read of the file: a file that is not a database fails here.
     if (!Query(a, "PRAGMA journal_mode=WAL", &mode)) return false;
     if (!memory && mode != "wal")
         Debug::LogWarning("prefs: " + path + " cannot use a WAL journal (journal mode " + mode + ")");
     if (!Query(a, "PRAGMA synchronous=NORMAL")) return false;
-    std::string check;
-    if (!Query(a, "PRAGMA quick_check", &check)) return false;
-    if (check != "ok") return Fail(a, SQLITE_CORRUPT, "integrity check: " + check);
-    if (!Query(a, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID"))
-        return false;
-    std::string version;
-    if (!Query(a, "PRAGMA user_version", &version)) return false;
-    if (version == "0" && !Query(a, ("PRAGMA user_version=" + std::to_string(kFormatVersion)).c_str())) return false;
-    // Preparing also proves the table has the columns this build reads.
-    rc = sqlite3_prepare_v3(a.db, "SELECT typeof(value), value FROM prefs WHERE key = ?1", -1,
-                            SQLITE_PREPARE_PERSISTENT, &a.get, nullptr);
-    if (rc != SQLITE_OK) return Failed(a, rc);
-    rc = sqlite3_prepare_v3(a.db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1,
-                            SQLITE_PREPARE_PERSISTENT, &a.set, nullptr);
-    if (rc != SQLITE_OK) return Failed(a, rc);
+    // A healthy store folds its WAL into the main file when it closes.
+    sqlite3_db_config(a.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    a.code = SQLITE_OK;
     return true;
 }
 

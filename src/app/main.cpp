@@ -203,7 +203,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    // Free the world (its OnDestroy callbacks may still use the facilities) before the facilities go.
     rt.Reset();
     rt.ShutdownSystems();
     return exitCode;

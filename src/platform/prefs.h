@@ -5,8 +5,9 @@
 // there is no cache, so two readers — also in two processes — never disagree, and a write that has
 // returned survives the process being killed. Nothing deletes a key and nothing needs a flush.
 //
-// A key holds one value. Reading it as another kind (an integer key read as a text, say) gives
-// the default, with a warning the first time; an absent key gives the default silently.
+// A key holds one value. Reading it as another kind (a text read as an integer, say) gives the
+// default, with a warning the first time; an integer also reads as a float. An absent key gives
+// the default silently.
 // Main thread only.
 #pragma once
 

@@ -74,6 +74,9 @@ TEST_F(CatalogueContent, OutfitsArePositionedFreeFirstAndPictured) {
         if (i > 0) {
             EXPECT_GT(o.price, 0) << "outfit " << i << " can be bought";
         }
+        // The shop's bars are hp / 250 + 0.25 and speed / 25 + 0.25; both stay within a full bar.
+        EXPECT_LE(o.hpModifier / 250.0f + 0.25f, 1.0f);
+        EXPECT_LE(o.speedModifier / 25.0f + 0.25f, 1.0f);
     }
     EXPECT_LE(storage->outfits[0].price, 0);
     EXPECT_EQ(storage->outfits[0].hpModifier, 0);

@@ -3,7 +3,7 @@
 // Touches carry ids; on a desktop the mouse's left button is touch 0. Positions are screen pixels
 // with the origin at the bottom left, y up. Keys report down/held/up by KeyCode; scene data maps
 // keys to named actions with InputBindings, so several keys (walk, jump, attack) work at once.
-// `--input FILE` replays timed touches, key presses and button presses (docs/input-format.md).
+// `--input FILE` replays timed touches, key presses and button presses (the README has the format).
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// The --input replay format (docs/input-format.md): one timed command a line.
+// The --input replay format (the README has the format): one timed command a line.
 #include <algorithm>
 #include <cmath>
 #include <sstream>

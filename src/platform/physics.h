@@ -22,10 +22,14 @@
 // Routines waiting on NextFixedStep() resume after that.
 //
 // What a contact callback may do: destroy any object (its colliders and bodies leave the world at
-// once; events of this step still pending for it are dropped, the other side of each of its touching
-// pairs gets OnCollisionExit in the next step); deactivate objects or disable colliders (the same);
-// instantiate (the copy's bodies join the next step); add forces, set velocities, make bodies
-// kinematic; run queries. A Collision and its contact points are valid during the callback only.
+// once; events of this step still pending for it are dropped; the other side of each of its
+// touching pairs gets OnCollisionExit at the end of this step's events); deactivate objects or
+// disable colliders (the same); instantiate (the copy's bodies join the next step); add forces, set
+// velocities, make bodies kinematic; run queries. A Collision and its contact points are valid
+// during the callback only.
+// A collider that leaves the world outside the contact callbacks (destroyed or disabled in Update,
+// say) ends its touches too: the other sides get OnCollisionExit at the next step, with collider,
+// rigidbody, gameObject and transform null when the departed objects are freed by then.
 #pragma once
 
 #include <cstdint>

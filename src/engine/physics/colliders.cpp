@@ -226,10 +226,7 @@ void PhysicsWorld::ForgetCollider(Collider* c) {
     }
     for (Departure& d : departures_) {
         if (d.survivor == c) d.survivor = nullptr;
-        if (d.departed == c) {
-            d.departed = nullptr;
-            d.departedBody = nullptr;
-        }
+        if (d.departed == c) d.departed = nullptr;
     }
     bySlot_[s->slot] = nullptr;
     freeSlots_.push_back(s->slot);

@@ -128,15 +128,19 @@ void PhysicsWorld::DropPairsOf(ColliderState& s) {
     previous_.erase(std::remove_if(previous_.begin(), previous_.end(), gone), previous_.end());
 }
 
-void PhysicsWorld::DeliverContacts() {
-    // Departures first: they happened before this step's contacts. Callbacks may add new ones;
-    // those wait for the next step.
-    delivering_.clear();
-    delivering_.swap(departures_);
-    for (const Departure& d : delivering_) {
-        if (!d.survivor || !d.departed) continue;
-        Deliver(EventKind::Exit, d.survivor, d.departed, d.departedBody, nullptr, 0, true, {0, 0, 0});
+void PhysicsWorld::DeliverDepartures() {
+    // Callbacks may make more departures; each collider departs once, so this ends.
+    while (!departures_.empty()) {
+        delivering_.clear();
+        delivering_.swap(departures_);
+        for (const Departure& d : delivering_)
+            if (d.survivor) Deliver(EventKind::Exit, d.survivor, d.departed, d.departedBody, nullptr, 0, true, {0, 0, 0});
     }
+}
+
+void PhysicsWorld::DeliverContacts() {
+    // Departures since the last step came before this step's contacts.
+    DeliverDepartures();
     for (std::size_t i = 0; i < events_.size(); ++i) {
         const Event e = events_[i];
         const RawPoint* pts = e.count ? &points_[e.first] : nullptr;
@@ -145,6 +149,8 @@ void PhysicsWorld::DeliverContacts() {
         Deliver(e.kind, e.a, e.b, bodyB, pts, e.count, true, e.velB - e.velA);
         Deliver(e.kind, e.b, e.a, bodyA, pts, e.count, false, e.velA - e.velB);
     }
+    // Colliders that left during these callbacks: their partners hear it now, while both exist.
+    DeliverDepartures();
 }
 
 void PhysicsWorld::Deliver(EventKind kind, Collider* self, Collider* other, Rigidbody* otherBody,
@@ -162,10 +168,10 @@ void PhysicsWorld::Deliver(EventKind kind, Collider* self, Collider* other, Rigi
         impulse += Rb(n * r.impulse);
     }
     Collision c;
-    c.collider = other;
+    c.collider = other;  // null: an exit whose other side is already freed
     c.rigidbody = otherBody;
-    c.gameObject = other->gameObject();
-    c.transform = otherBody ? otherBody->transform() : other->transform();
+    c.gameObject = other ? other->gameObject() : nullptr;
+    c.transform = otherBody ? otherBody->transform() : other ? other->transform() : nullptr;
     c.thisCollider = self;
     c.relativeVelocity = Rb(relVel);
     c.impulse = impulse;

@@ -268,6 +268,7 @@ private:
     };
     void CollectContacts();
     void DeliverContacts();
+    void DeliverDepartures();
     void Deliver(EventKind kind, Collider* self, Collider* other, Rigidbody* otherBody,
                  const RawPoint* pts, std::uint32_t count, bool selfIsA, btVector3 relVel);
     void DropPairsOf(ColliderState& s);

@@ -82,6 +82,14 @@ void PhysicsWorld::CreateWorld() {
     world_->setForceUpdateAllAabbs(false);
     world_->setInternalTickCallback(&PhysicsWorld::PreTickThunk, this, true);
     emptyShape_ = std::make_unique<btCompoundShape>();
+    // Room for a busy match: the contact buffers then never grow while it runs.
+    points_.reserve(1024);
+    touches_.reserve(512);
+    previous_.reserve(512);
+    events_.reserve(512);
+    scratch_.reserve(64);
+    departures_.reserve(32);
+    delivering_.reserve(32);
     gCompoundChildShapePairCallback = &ChildPairCallback;
     gCompoundCompoundChildShapePairCallback = &ChildPairCallback;
     gCalculateCombinedFrictionCallback = &AverageFriction;

@@ -160,6 +160,23 @@ TEST_F(Joints, AConfigurableRotationDriveReachesItsTarget) {
     EXPECT_NEAR(TwistX(box), -40, 1.0f);
 }
 
+TEST_F(Joints, AConfigurablePositionDriveMovesTheAnchorToItsTarget) {
+    GameObject* box;
+    auto* j = Post<ConfigurableJoint>(box);
+    j->xMotion = j->zMotion = ConfigurableJointMotion::Locked;
+    j->yMotion = ConfigurableJointMotion::Free;
+    j->angularXMotion = j->angularYMotion = j->angularZMotion = ConfigurableJointMotion::Locked;
+    j->yDrive = {400, 120};
+    j->targetPosition = {0, 0.5f, 0};
+    Steps(240);
+    EXPECT_NEAR(box->transform()->position().y, 5.5f, 0.02f);
+    EXPECT_NEAR(box->transform()->position().z, 1, 0.01f) << "the locked axes hold";
+    j->yMotion = ConfigurableJointMotion::Limited;
+    j->linearLimit.limit = 0.2f;
+    Steps(120);
+    EXPECT_NEAR(box->transform()->position().y, 5.2f, 0.02f) << "the drive pushes against the limit";
+}
+
 TEST_F(Joints, APrefabCopyHoldsToItsOwnBodies) {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("rb-phys-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir / "prefabs");

@@ -25,6 +25,23 @@ TEST_F(Sync, StaticGeometryFollowsATweenedParent) {
     EXPECT_NEAR(hit.point.y, 3, 1e-3f);
 }
 
+TEST_F(Sync, EveryColliderOfAMovedObjectFollowsIt) {
+    GameObject* gate = GameObject::Create("Gate");
+    for (float z : {-1.0f, 1.0f}) {
+        auto* post = gate->AddComponent<BoxCollider>();
+        post->center = {0, 0, z};
+        post->size = {0.5f, 2, 0.5f};
+    }
+    Steps(1);
+    gate->transform()->SetPosition({0, 10, 0});
+    Steps(1);
+    for (float z : {-1.0f, 1.0f}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Ray({0, 20, z}, {0, -1, 0}), hit)) << z;
+        EXPECT_NEAR(hit.point.y, 11, 1e-3f) << z;
+    }
+}
+
 TEST_F(Sync, NestedBodiesWriteBackParentsFirst) {
     GameObject* hip = Box("Hip", {0, 3, 0}, {0.4f, 0.3f, 0.3f});
     GameObject* thigh = Box("Thigh", {0, 2.5f, 0}, {0.2f, 0.5f, 0.2f});

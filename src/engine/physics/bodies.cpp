@@ -313,8 +313,8 @@ void PhysicsWorld::RemoveBody(Rigidbody* o) {
     for (JointState* j : held) DestroyConstraint(*j);
     if (world_ && s.rb->isInWorld()) world_->removeRigidBody(s.rb.get());
     s.rb->setCollisionShape(emptyShape_.get());
-    s.pendingVelocity = Rb(s.rb->getLinearVelocity());
-    s.pendingAngular = Rb(s.rb->getAngularVelocity());
+    // It comes back at rest (a pooled projectile must not keep its old flight).
+    s.pendingVelocity = s.pendingAngular = {};
     BodyState* last = bodies_.back();
     bodies_[static_cast<std::size_t>(s.index)] = last;
     last->index = s.index;

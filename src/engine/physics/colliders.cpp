@@ -376,7 +376,6 @@ void PhysicsWorld::SyncColliders() {
         if (!t->hasChanged) continue;
         if (s.object) {
             PushStaticPose(s);
-            t->hasChanged = false;
         } else if (s.body && t != s.body->transform()) {
             BodyState& b = *s.body->state_;
             Transform* bt = s.body->transform();
@@ -384,8 +383,13 @@ void PhysicsWorld::SyncColliders() {
             Vector3 rel = inv * (t->TransformPoint(c->center) - bt->position());
             Quaternion relRot = (inv * t->rotation()).normalized();
             if ((rel - s.relPos).sqrMagnitude() > 1e-10f || Quaternion::Angle(relRot, s.relRot) > 0.01f) b.shapeDirty = true;
-            t->hasChanged = false;
         }
+    }
+    // Cleared only now: an object may carry several colliders. A body's own object is left to the
+    // body, which reads the flag next.
+    for (ColliderState* s : colliders_) {
+        Transform* t = s->owner->transform();
+        if (s->object || (s->body && t != s->body->transform())) t->hasChanged = false;
     }
 }
 

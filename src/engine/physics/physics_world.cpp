@@ -229,7 +229,13 @@ void PhysicsWorld::PreTick(float dt) {
         btRigidBody& rb = *b->rb;
         if (b->kinematic) {
             b->vBefore = rb.getLinearVelocity();
-            b->pending = false;
+            if (b->pending) {
+                b->force.setZero();
+                b->torque.setZero();
+                b->accel.setZero();
+                b->angAccel.setZero();
+                b->pending = false;
+            }
             continue;
         }
         if (b->pending) {

@@ -164,7 +164,7 @@ void BM_RagdollChainsBareBullet(benchmark::State& state) {
             auto* b = new btRigidBody(info);
             b->setWorldTransform(btTransform(btQuaternion::getIdentity(), centres[p]));
             b->setDamping(0, 1 - std::pow(1 - 0.05f / 60.0f, 60.0f));
-            b->setCcdMotionThreshold(0.5f * inscribed);
+            b->setCcdMotionThreshold(inscribed);
             b->setCcdSweptSphereRadius(0.8f * inscribed);
             b->setFriction(0.6f);
             if (d.core) b->setLinearFactor({0, 1, 1});

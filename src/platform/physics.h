@@ -27,6 +27,8 @@
 // disable colliders (the same); instantiate (the copy's bodies join the next step); add forces, set
 // velocities, make bodies kinematic; run queries. A Collision and its contact points are valid
 // during the callback only.
+// Contact events go to every component of the receiving objects, enabled or not, so that a
+// disabled component can switch itself on in response.
 // A collider that leaves the world outside the contact callbacks (destroyed or disabled in Update,
 // say) ends its touches too: the other sides get OnCollisionExit at the next step, with collider,
 // rigidbody, gameObject and transform null when the departed objects are freed by then.

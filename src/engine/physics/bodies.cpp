@@ -450,10 +450,7 @@ void PhysicsWorld::RebuildBody(BodyState& s) {
     BuildBodyShape(s);
     ApplyMass(s);
     ApplySettings(s, false);
-    s.applied.ccd = s.owner->collisionDetectionMode;
-    bool ccd = s.direct && !s.kinematic && s.owner->collisionDetectionMode == CollisionDetectionMode::Continuous;
-    rb.setCcdMotionThreshold(ccd ? 0.5f * s.inscribedRadius : 0.0f);
-    rb.setCcdSweptSphereRadius(ccd ? 0.8f * s.inscribedRadius : 0.0f);
+    ApplyContinuous(s);
     btTransform pose = ObjectPose(s.owner->transform(), s.com);
     rb.setWorldTransform(pose);
     rb.setInterpolationWorldTransform(pose);
@@ -568,13 +565,17 @@ void PhysicsWorld::ApplySettings(BodyState& s, bool force) {
         }
         a.sleepThreshold = o.sleepThreshold;
     }
-    if (a.ccd != o.collisionDetectionMode) {
-        bool ccd = s.direct && !s.kinematic && o.collisionDetectionMode == CollisionDetectionMode::Continuous;
-        rb.setCcdMotionThreshold(ccd ? 0.5f * s.inscribedRadius : 0.0f);
-        rb.setCcdSweptSphereRadius(ccd ? 0.8f * s.inscribedRadius : 0.0f);
-        a.ccd = o.collisionDetectionMode;
-    }
+    if (force || kinematicChanged || a.ccd != o.collisionDetectionMode) ApplyContinuous(s);
     rb.activate(true);
+}
+
+// Bullet sweeps a sphere inside the shape when a body moves more than half its thickness in a
+// step; compound shapes are not swept.
+void PhysicsWorld::ApplyContinuous(BodyState& s) {
+    bool ccd = s.direct && !s.kinematic && s.owner->collisionDetectionMode == CollisionDetectionMode::Continuous;
+    s.rb->setCcdMotionThreshold(ccd ? s.inscribedRadius : 0.0f);
+    s.rb->setCcdSweptSphereRadius(ccd ? 0.8f * s.inscribedRadius : 0.0f);
+    s.applied.ccd = s.owner->collisionDetectionMode;
 }
 
 void PhysicsWorld::UpdateBodyFilter(BodyState& s) {

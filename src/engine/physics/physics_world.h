@@ -213,6 +213,7 @@ private:
     void ApplySettings(BodyState& s, bool force);
     void ApplyDamping(BodyState& s);
     void ApplyMass(BodyState& s);
+    void ApplyContinuous(BodyState& s);
 
     void UpdateBodyFilter(BodyState& s);
     void PushBodyPose(BodyState& s, bool teleport);

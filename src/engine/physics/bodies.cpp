@@ -589,7 +589,8 @@ void PhysicsWorld::UpdateBodyFilter(BodyState& s) {
     s.group = group;
     s.mask = mask;
     btBroadphaseProxy* proxy = s.rb->getBroadphaseHandle();
-    if (changed && proxy && s.rb->isInWorld()) {
+    // A body waiting for its rebuild may hold a shape that is gone; the rebuild re-adds it anyway.
+    if (changed && proxy && s.rb->isInWorld() && !s.shapeDirty) {
         proxy->m_collisionFilterGroup = static_cast<int>(group);
         proxy->m_collisionFilterMask = static_cast<int>(mask);
         world_->refreshBroadphaseProxy(s.rb.get());

@@ -193,6 +193,8 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
         if (BodyState* b = s->body->state_) {
             b->colliders.erase(std::remove(b->colliders.begin(), b->colliders.end(), c), b->colliders.end());
             b->shapeDirty = true;
+            // Its shape may be freed before the rebuild: the body must not point at it meanwhile.
+            if (b->direct && b->rb->getCollisionShape() == s->shape.get()) b->rb->setCollisionShape(emptyShape_.get());
         }
         s->body = nullptr;
     }
@@ -365,13 +367,11 @@ void PhysicsWorld::SyncColliders() {
         }
         if (t->hasChanged) k.scale = t->lossyScale();
         if (!(k == s.key)) {
+            bool wasStatic = s.object != nullptr;
+            if (wasStatic) DropStatic(s);
             BuildShape(s);
-            if (s.object) {
-                DropStatic(s);
-                MakeStatic(s);
-            } else if (s.body) {
-                s.body->state_->shapeDirty = true;
-            }
+            if (wasStatic) MakeStatic(s);
+            else if (s.body) s.body->state_->shapeDirty = true;  // rebuilt below, before any use
         }
         if (!t->hasChanged) continue;
         if (s.object) {

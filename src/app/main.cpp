@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!rb::SceneManager::LoadScene(scene, &error)) {
         std::cerr << "ragbrawl: " << error << "\n";
+        rt.Reset();
         rt.ShutdownSystems();
         return 2;
     }
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    rt.Reset();
     rt.ShutdownSystems();
     return exitCode;
 }

@@ -47,8 +47,10 @@ TEST_F(Bodies, EachForceModeChangesVelocityAsDefined) {
         rb->angularDrag = 0;
         rb->maxAngularVelocity = 1000;
         Steps(1);  // settings take effect
-        if (c.torque) rb->AddTorque({0, 0, 3}, c.mode), rb->AddTorque({0, 0, 3}, c.mode);
-        else rb->AddForce({0, 0, 3}, c.mode), rb->AddForce({0, 0, 3}, c.mode);
+        for (int twice = 0; twice < 2; ++twice) {  // two calls before the step add up
+            if (c.torque) rb->AddTorque({0, 0, 3}, c.mode);
+            else rb->AddForce({0, 0, 3}, c.mode);
+        }
         Steps(1);
         float got = c.torque ? rb->angularVelocity().z : rb->velocity().z;
         EXPECT_NEAR(got, c.expected, 1e-3f * c.expected) << "mode " << static_cast<int>(c.mode) << " torque " << c.torque;
@@ -86,7 +88,9 @@ TEST_F(Bodies, ExplosionPushFallsLinearlyToZeroAtTheRadius) {
         Vector3 v = rb->velocity();
         float expected = d >= radius ? 0 : force * (1 - d / radius);
         EXPECT_NEAR(v.magnitude(), expected, 1e-3f) << "distance " << d;
-        if (expected > 0) EXPECT_NEAR(v.z / v.magnitude(), 1, 1e-4f) << "pushed straight away";
+        if (expected > 0) {
+            EXPECT_NEAR(v.z / v.magnitude(), 1, 1e-4f) << "pushed straight away";
+        }
     }
 }
 

@@ -252,7 +252,9 @@ TEST_F(Contacts, DeactivatingOrDisablingEndsTheTouchForTheOtherSide) {
         else box->GetComponent<Collider>()->SetEnabled(false);
         Steps(5);
         EXPECT_EQ(floorLog->Count('X', "Box"), 1);
-        if (deactivate) EXPECT_EQ(boxLog->Count('X'), 0) << "an inactive object hears nothing";
+        if (deactivate) {
+            EXPECT_EQ(boxLog->Count('X'), 0) << "an inactive object hears nothing";
+        }
     }
 }
 

@@ -38,8 +38,7 @@ namespace {
 constexpr float kTeleportDistance = 2.0f;
 constexpr float kMinMass = 1e-4f;
 
-float Volume(const Collider* c, const detail::ColliderState& s) {
-    (void)c;
+float Volume(const detail::ColliderState& s) {
     const Vector3 d = s.key.size;
     const Vector3 k = s.key.scale;
     auto a = [](float v) { return std::fabs(v); };
@@ -390,7 +389,7 @@ void PhysicsWorld::BuildBodyShape(BodyState& s) {
         Transform* ct = c->transform();
         cs.relPos = inv * (ct->TransformPoint(c->center) - p);
         cs.relRot = (inv * ct->rotation()).normalized();
-        cs.volume = std::max(Volume(c, cs), 1e-9f);
+        cs.volume = std::max(Volume(cs), 1e-9f);
         cs.parentSeen = ct->parent();
         totalVolume += cs.volume;
         centroid += cs.relPos * cs.volume;

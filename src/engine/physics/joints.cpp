@@ -153,10 +153,13 @@ void ConfigurableJoint::Describe(JointSpec& s) const {
     Motion linear[3] = {xMotion, yMotion, zMotion};
     const JointDrive* linearDrives[3] = {&xDrive, &yDrive, &zDrive};
     for (int i = 0; i < 3; ++i) {
-        s.axes[i] = Axis(linear[i], -lin, lin, linearLimit.bounciness);
-        s.axes[i].lo = -lin;  // a distance, not an angle
-        s.axes[i].hi = lin;
-        Drive(s.axes[i], *linearDrives[i], targetPosition[i]);
+        JointAxis& a = s.axes[i];
+        a = JointAxis{};
+        a.motion = linear[i];
+        a.lo = -lin;  // a distance, not an angle
+        a.hi = lin;
+        a.bounce = linearLimit.bounciness;
+        Drive(a, *linearDrives[i], targetPosition[i]);
     }
     float y = std::min(std::fabs(angularYLimit.limit), kMaxMiddleAngle);
     float z = std::fabs(angularZLimit.limit);

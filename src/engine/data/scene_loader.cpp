@@ -68,7 +68,7 @@ json ReadJsonFile(const std::string& path, const std::string& what) {
 struct PendingRef {
     ObjectId* target;
     TypeFn refType;
-    json spec;
+    json value;  // the reference as written
     Where where;
 };
 
@@ -288,21 +288,21 @@ Object* Walk(Object* start, const std::string& rest, const Where& w, const std::
 void ResolveRefs(BuildContext& ctx) {
     for (PendingRef& r : ctx.refs) {
         int index = 0;
-        if (r.spec.contains("index")) {
-            if (!r.spec["index"].is_number_integer() || r.spec["index"].get<int>() < 0)
+        if (r.value.contains("index")) {
+            if (!r.value["index"].is_number_integer() || r.value["index"].get<int>() < 0)
                 Fail(r.where, "a reference's index is a whole number from 0");
-            index = r.spec["index"].get<int>();
+            index = r.value["index"].get<int>();
         }
         std::string path;
-        if (r.spec.contains("path")) {
-            if (!r.spec["path"].is_string()) Fail(r.where, "a reference's path is a text");
-            path = r.spec["path"].get<std::string>();
+        if (r.value.contains("path")) {
+            if (!r.value["path"].is_string()) Fail(r.where, "a reference's path is a text");
+            path = r.value["path"].get<std::string>();
         }
         Object* target = nullptr;
         std::string shown;
-        if (r.spec.contains("ref")) {
-            if (!r.spec["ref"].is_string()) Fail(r.where, "a reference's \"ref\" is an id text");
-            std::string full = r.spec["ref"].get<std::string>();
+        if (r.value.contains("ref")) {
+            if (!r.value["ref"].is_string()) Fail(r.where, "a reference's \"ref\" is an id text");
+            std::string full = r.value["ref"].get<std::string>();
             auto slash = full.find('/');
             std::string head = full.substr(0, slash);
             std::string rest = slash == std::string::npos ? "" : full.substr(slash + 1);
@@ -312,8 +312,8 @@ void ResolveRefs(BuildContext& ctx) {
             shown = full;
             target = Walk(it->second, rest, r.where, shown);
         } else {
-            if (!r.spec["prefab"].is_string()) Fail(r.where, "a reference's \"prefab\" is a prefab name");
-            std::string name = r.spec["prefab"].get<std::string>();
+            if (!r.value["prefab"].is_string()) Fail(r.where, "a reference's \"prefab\" is a prefab name");
+            std::string name = r.value["prefab"].get<std::string>();
             GameObject* tpl = nullptr;
             try {
                 tpl = SceneLoader::Prefab(name);

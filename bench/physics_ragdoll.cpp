@@ -237,7 +237,7 @@ RB_REFLECT(BenchHold, Component) {
     t.Field("hip", &BenchHold::hip);
 }
 
-void BuildFighter(int f) {
+void BuildFighter(int f, CollisionDetectionMode mode = CollisionDetectionMode::Continuous) {
     float z = -4.5f + 3.0f * static_cast<float>(f);
     GameObject* root = GameObject::Create("Fighter" + std::to_string(f));
     root->transform()->SetPosition({0, 0, z});
@@ -258,6 +258,7 @@ void BuildFighter(int f) {
         rb->mass = d.mass;
         rb->maxAngularVelocity = 20;
         rb->constraints.freezePositionX = d.core;
+        rb->collisionDetectionMode = mode;
         parts[p] = rb;
     }
     for (const JointDef& j : kJoints) {
@@ -300,8 +301,31 @@ void BM_RagdollChains(benchmark::State& state) {
     Runtime::Get().Reset();
 }
 
+// The same figures jumping twice a second (every body thrown up at 12 units/s, as a jump does), so
+// that every part moves faster than its own thickness per step: the cost of the swept tests.
+// Argument: 1 continuous collision detection (the default), 0 discrete.
+void BM_RagdollChainsJumping(benchmark::State& state) {
+    Runtime::Get().Reset();
+    Debug::SetQuiet(true);
+    GameObject* floor = GameObject::Create("Floor");
+    floor->transform()->SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->size = {40, 1, 40};
+    auto mode = state.range(0) ? CollisionDetectionMode::Continuous : CollisionDetectionMode::Discrete;
+    for (int f = 0; f < kFighters; ++f) BuildFighter(f, mode);
+    std::vector<Rigidbody*> bodies = FindObjectsOfType<Rigidbody>();
+    long frame = 0;
+    Timings t;
+    Measure(state, [&] {
+        if (++frame % 30 == 0)
+            for (Rigidbody* rb : bodies) rb->AddForce({0, 12, 0}, ForceMode::VelocityChange);
+        Runtime::Get().Frame(1.0 / 60.0);
+    }, t);
+    Runtime::Get().Reset();
+}
+
 BENCHMARK(BM_RagdollChainsBareBullet)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RagdollChains)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RagdollChainsJumping)->Arg(1)->Arg(0)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace rb

@@ -97,7 +97,7 @@ struct Timings {
         return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
     }
 };
-double bareMedian = 0;
+std::vector<double> bareMedians;  // one per run of the bare benchmark (repetitions)
 constexpr int kWarmUp = 120;
 
 template <class Step>
@@ -120,6 +120,13 @@ void Measure(benchmark::State& state, Step&& step, Timings& t) {
 // ---------------------------------------------------------------------------------------------
 
 void BM_RagdollChainsBareBullet(benchmark::State& state) {
+    // The same materials: the game's frictions and bouncinesses combine by their average.
+    gCalculateCombinedFrictionCallback = [](const btCollisionObject* a, const btCollisionObject* b) -> btScalar {
+        return (a->getFriction() + b->getFriction()) * 0.5f;
+    };
+    gCalculateCombinedRestitutionCallback = [](const btCollisionObject* a, const btCollisionObject* b) -> btScalar {
+        return (a->getRestitution() + b->getRestitution()) * 0.5f;
+    };
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
@@ -130,6 +137,7 @@ void BM_RagdollChainsBareBullet(benchmark::State& state) {
 
     btBoxShape floorShape({20, 0.5f, 20});
     btCollisionObject floor;
+    floor.setFriction(0.6f);
     floor.setCollisionShape(&floorShape);
     floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, -0.5f, 0}));
     world.addCollisionObject(&floor, 1, -1);
@@ -210,7 +218,7 @@ void BM_RagdollChainsBareBullet(benchmark::State& state) {
     };
     Timings t;
     Measure(state, step, t);
-    bareMedian = t.Median();
+    bareMedians.push_back(t.Median());
     for (auto& c : joints) world.removeConstraint(c.get());
     for (auto& b : bodies) world.removeRigidBody(b.get());
     world.removeCollisionObject(&floor);
@@ -293,7 +301,11 @@ void BM_RagdollChains(benchmark::State& state) {
     for (int f = 0; f < kFighters; ++f) BuildFighter(f);
     Timings t;
     Measure(state, [] { Runtime::Get().Frame(1.0 / 60.0); }, t);
-    if (bareMedian > 0) state.counters["x_bare"] = t.Median() / bareMedian;
+    if (!bareMedians.empty()) {
+        std::vector<double> v = bareMedians;
+        std::sort(v.begin(), v.end());
+        state.counters["x_bare"] = t.Median() / v[v.size() / 2];
+    }
     // Still standing: the torsos are near their height.
     float lowest = 10;
     for (auto* hold : FindObjectsOfType<BenchHold>()) lowest = std::min(lowest, hold->torso->worldCenterOfMass().y);

@@ -359,7 +359,7 @@ protected:
     Joint() = default;
     void OnDetach() override;
     virtual Vector3 SecondaryAxis() const { return {0, 1, 0}; }
-    virtual void Describe(detail::JointSpec& spec) const = 0;
+    virtual void Describe(detail::JointSpec& want) const = 0;
 
 private:
     friend struct detail::JointState;
@@ -397,7 +397,7 @@ public:
 
 protected:
     Vector3 SecondaryAxis() const override { return secondaryAxis; }
-    void Describe(detail::JointSpec& spec) const override;
+    void Describe(detail::JointSpec& want) const override;
 };
 
 // A ball joint with a twist range about `axis` and swing ranges about `swingAxis` (swing1, under
@@ -419,7 +419,7 @@ public:
 
 protected:
     Vector3 SecondaryAxis() const override { return swingAxis; }
-    void Describe(detail::JointSpec& spec) const override;
+    void Describe(detail::JointSpec& want) const override;
 };
 
 // One rotation about `axis`, optionally limited, sprung and motorised.
@@ -435,7 +435,7 @@ public:
 
     float angle() const;  // degrees, this body relative to the connected one
 protected:
-    void Describe(detail::JointSpec& spec) const override;
+    void Describe(detail::JointSpec& want) const override;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -330,7 +330,7 @@ void PhysicsWorld::BuildJoint(JointState& js) {
     js.self = self;
     js.other = other;
     js.key = FrameKeyOf(J);
-    J->Describe(js.spec);
+    J->Describe(js.want);
     ApplySpec(js, false);
     world_->addConstraint(js.c.get(), !J->enableCollision);
     bs.rb->activate(true);
@@ -359,7 +359,7 @@ void PhysicsWorld::ApplySpec(JointState& js, bool toggleOnly) {
         c.setFrames(inSelf, inOther);
         js.softLimits = false;
         for (int i = 0; i < 6; ++i) {
-            const JointAxis& a = js.spec.axes[i];
+            const JointAxis& a = js.want.axes[i];
             bool soft = a.spring == Spring::SoftLimit;
             js.softLimits |= soft;
             float lo = 0, hi = 0;
@@ -390,7 +390,7 @@ void PhysicsWorld::ApplySpec(JointState& js, bool toggleOnly) {
     // A soft limit is a spring that acts only beyond the limit, pulling back to it.
     c.calculateTransforms();
     for (int i = 3; i < 6; ++i) {
-        const JointAxis& a = js.spec.axes[i];
+        const JointAxis& a = js.want.axes[i];
         if (a.spring != Spring::SoftLimit) continue;
         float angle = c.getAngle(i - 3);
         float bound = angle < a.lo ? a.lo : (angle > a.hi ? a.hi : angle);
@@ -405,7 +405,7 @@ void PhysicsWorld::ApplySpec(JointState& js, bool toggleOnly) {
 }
 
 void PhysicsWorld::SyncJoints() {
-    JointSpec spec;
+    JointSpec want;
     for (std::size_t i = 0; i < joints_.size(); ++i) {
         JointState& js = *joints_[i];
         if (!js.c) {
@@ -417,9 +417,9 @@ void PhysicsWorld::SyncJoints() {
             BuildJoint(js);
             continue;
         }
-        js.owner->Describe(spec);
-        if (!(spec == js.spec)) {
-            js.spec = spec;
+        js.owner->Describe(want);
+        if (!(want == js.want)) {
+            js.want = want;
             ApplySpec(js, false);
             js.self->state_->rb->activate(true);
             if (js.other) js.other->state_->rb->activate(true);
@@ -434,7 +434,7 @@ void PhysicsWorld::SyncJoints() {
 void PhysicsWorld::ProjectJoints() {
     for (JointState* jp : joints_) {
         JointState& js = *jp;
-        if (!js.c || !(js.spec.projectPosition || js.spec.projectRotation)) continue;
+        if (!js.c || !(js.want.projectPosition || js.want.projectRotation)) continue;
         // b: this body (Bullet's A), a: the connected one (Bullet's B), null for the world.
         btRigidBody& b = *js.self->state_->rb;
         btRigidBody* a = js.other ? js.other->state_->rb.get() : nullptr;
@@ -445,10 +445,10 @@ void PhysicsWorld::ProjectJoints() {
         btTransform fa = a ? a->getWorldTransform() * offA : offA;
         btTransform fb = b.getWorldTransform() * offB;
         btRigidBody& moved = moveSelf ? b : *a;
-        if (js.spec.projectRotation) {
+        if (js.want.projectRotation) {
             btQuaternion rel = fa.getRotation().inverse() * fb.getRotation();
             float angle = std::fabs(rel.getAngleShortestPath()) * Mathf::Rad2Deg;
-            if (angle > js.spec.projectionAngle) {
+            if (angle > js.want.projectionAngle) {
                 if (moveSelf) {
                     b.setWorldTransform(fa * offB.inverse());
                     b.setAngularVelocity(a ? a->getAngularVelocity() : btVector3(0, 0, 0));
@@ -461,10 +461,10 @@ void PhysicsWorld::ProjectJoints() {
                 fb = b.getWorldTransform() * offB;
             }
         }
-        if (js.spec.projectPosition) {
+        if (js.want.projectPosition) {
             btVector3 err = fb.getOrigin() - fa.getOrigin();
             btScalar len = err.length();
-            if (len > js.spec.projectionDistance && len > 0) {
+            if (len > js.want.projectionDistance && len > 0) {
                 btVector3 n = err / len;
                 btVector3 vb = b.getVelocityInLocalPoint(fb.getOrigin() - b.getCenterOfMassPosition());
                 btVector3 va = a ? a->getVelocityInLocalPoint(fa.getOrigin() - a->getCenterOfMassPosition()) : btVector3(0, 0, 0);

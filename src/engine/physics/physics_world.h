@@ -122,7 +122,7 @@ struct JointState {
     Rigidbody* other = nullptr;  // null: held to the world
     btTransform frameSelf, frameOther;  // joint frames in each object's rotation frame (world for none)
     JointFrameKey key;
-    JointSpec spec;
+    JointSpec want;
     bool softLimits = false;     // an axis whose limit is a spring: toggled each step
     bool warned = false;
 };

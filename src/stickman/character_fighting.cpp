@@ -187,12 +187,12 @@ void CharacterFighting::SetWeaponLayer(int layer, Weapon* w) {
 
 ConfigurableJoint* CharacterFighting::AttachHand(Rigidbody* startRig, Rigidbody* endRig) {
     auto* j = startRig->gameObject()->AddComponent<ConfigurableJoint>();
-    j->xMotion = j->yMotion = j->zMotion = JointMotion::Locked;
-    j->angularXMotion = j->angularYMotion = j->angularZMotion = JointMotion::Free;
-    j->projectionMode = true;
+    j->xMotion = j->yMotion = j->zMotion = ConfigurableJointMotion::Locked;
+    j->angularXMotion = j->angularYMotion = j->angularZMotion = ConfigurableJointMotion::Free;
+    j->projectionMode = JointProjectionMode::PositionAndRotation;
     j->anchor = startRig->transform()->InverseTransformPoint(endRig->position());
     j->autoConfigureConnectedAnchor = true;
-    j->SetConnectedBody(endRig);
+    j->connectedBody = endRig;
     return j;
 }
 

@@ -155,7 +155,7 @@ void CharacterInformation::Freeze(bool enableCollider) {
     freeze = true;
     for (auto& r : rigidbodies) {
         if (!r) continue;
-        r->SetKinematic(true);
+        r->isKinematic = true;
         if (auto* c = r->gameObject()->GetComponent<Collider>()) c->SetEnabled(enableCollider);
     }
 }
@@ -164,7 +164,7 @@ void CharacterInformation::DeFreeze() {
     freeze = false;
     for (auto& r : rigidbodies) {
         if (!r) continue;
-        r->SetKinematic(false);
+        r->isKinematic = false;
         if (auto* c = r->gameObject()->GetComponent<Collider>()) c->SetEnabled(true);
     }
 }

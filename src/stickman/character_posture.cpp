@@ -167,14 +167,14 @@ void CharacterStep::Update() {
 
 void CharacterStep::PlayRunAnimation() {
     running = true;
-    if (leftKnee) leftKnee->SetTwistLimitSpring(40, 5);
-    if (rightKnee) rightKnee->SetTwistLimitSpring(40, 5);
+    for (CharacterJoint* k : {leftKnee.get(), rightKnee.get()})
+        if (k) k->twistLimitSpring = {40, 5};
 }
 
 void CharacterStep::StopRunAnimation() {
     running = false;
-    if (leftKnee) leftKnee->SetTwistLimitSpring(4, 0);
-    if (rightKnee) rightKnee->SetTwistLimitSpring(4, 0);
+    for (CharacterJoint* k : {leftKnee.get(), rightKnee.get()})
+        if (k) k->twistLimitSpring = {4, 0};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -252,8 +252,14 @@ def build():
          "immoEffect": {"ref": "ImmoEffect"}, "freezeEffect": {"ref": "FreezeEffect"}},
     ]
     children = [objects[n] for n in BODIES] + lines + [aim, hp, effects]
-    return json.dumps({"name": "Stickman", "layer": 9, "components": root_components, "children": children},
-                      ensure_ascii=False, indent=1)
+    # Every object of a fighter lives on its layer (9 for slot 0; spawners move the whole tree).
+    def on_layer(o):
+        o["layer"] = 9
+        for c in o.get("children", []):
+            on_layer(c)
+    tree = {"name": "Stickman", "components": root_components, "children": children}
+    on_layer(tree)
+    return json.dumps(tree, ensure_ascii=False, indent=1)
 
 
 if __name__ == "__main__":

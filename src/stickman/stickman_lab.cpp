@@ -32,6 +32,12 @@ float StickmanLab::HeadAboveFeet(const CharacterInformation& s) const {
     return s.headTransform->position().y - LowestFoot(s);
 }
 
+void StickmanLab::Awake() {
+    // Fighter i and its whole tree live on layer 9 + i.
+    for (std::size_t i = 0; i < stickmen.size(); ++i)
+        if (stickmen[i]) stickmen[i]->gameObject()->SetLayerRecursively(9 + static_cast<int>(i));
+}
+
 void StickmanLab::Start() {
     for (std::size_t i = 0; i < stickmen.size(); ++i) {
         auto& s = stickmen[i];

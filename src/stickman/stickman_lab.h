@@ -21,6 +21,7 @@ public:
     float health = 100;
     std::vector<int> outfitIds;  // per stickman; missing entries wear `outfit`
 
+    void Awake() override;
     void Start() override;
     void FixedUpdate() override;
     void Update() override;

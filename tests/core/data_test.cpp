@@ -83,6 +83,7 @@ TEST_F(Data, SceneSetsEveryFieldKindAndResolvesReferences) {
           "target": { "ref": "b/Hand" }, "sibling": { "ref": "b" }, "prefab": { "prefab": "Crate" } } ] },
       { "id": "b", "name": "B", "children": [ { "name": "Hand" } ],
         "components": [ { "type": "Everything", "mood": 2, "tint": [0, 1, 0] } ] },
+      { "name": "Typed", "components": [ { "component": "Everything", "label": "typed" } ] },
       { "prefab": "Crate", "id": "crate", "name": "Crate 1",
         "components": [ { "type": "Everything", "speed": 9 } ] }
     ] })");
@@ -90,7 +91,8 @@ TEST_F(Data, SceneSetsEveryFieldKindAndResolvesReferences) {
     ASSERT_TRUE(SceneManager::LoadScene("All", &err)) << err;
     EXPECT_EQ(SceneManager::GetActiveScene().name, "All");
     auto all = FindObjectsOfType<Everything>();
-    ASSERT_EQ(all.size(), 3u);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[2]->label, "typed") << "\"component\" names the type too";
     Everything* a = all[0]->gameObject()->name == "A" ? all[0] : all[1];
     GameObject* A = a->gameObject();
     EXPECT_EQ(A->tag, "Player");
@@ -127,7 +129,7 @@ TEST_F(Data, SceneSetsEveryFieldKindAndResolvesReferences) {
     EXPECT_NE(crate->transform()->Find("Lid"), nullptr);
     // Templates are never awake or found.
     Frames(1);
-    EXPECT_EQ(Everything::started, 3);
+    EXPECT_EQ(Everything::started, 4);
 }
 
 TEST_F(Data, FaultsNameTheFileThePathAndTheField) {

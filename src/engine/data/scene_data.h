@@ -16,6 +16,9 @@
 //                 curves as [[time, value(, inTangent, outTangent)], ...]; arrays; records as objects;
 //                 references as null, {"ref": "id/Child/Grandchild"} (in the same file; "index": n picks
 //                 the n-th component of the wanted type) or {"prefab": "Name"} (a template).
+// A component whose type has a field named "type" names its type with "component" instead.
+// A component's "id" is its reference name (a text); a number there sets the type's integer field
+// "id" instead (the component then has no reference name; refer to its object).
 // Any object may carry "comment". Anything else that is unknown is a fault.
 #pragma once
 

@@ -354,8 +354,10 @@ void Register(BuildContext& ctx, const json& entry, Object* o, const Where& w) {
 
 void ApplyComponent(GameObject* go, const json& c, bool overriding, BuildContext& ctx, const Where& w) {
     if (!c.is_object()) Fail(w, "expected a component object, got " + Kind(c));
-    if (!c.contains("type") || !c["type"].is_string()) Fail(w, "a component needs a \"type\" text");
-    std::string typeName = c["type"].get<std::string>();
+    // "component" names the type where the component has a field called "type" of its own.
+    const char* typeKey = c.contains("component") ? "component" : "type";
+    if (!c.contains(typeKey) || !c[typeKey].is_string()) Fail(w, "a component needs a \"type\" text");
+    std::string typeName = c[typeKey].get<std::string>();
     Where wt{w.file, w.path + " (" + typeName + ")"};
     const TypeInfo* type = FindType(typeName);
     if (!type) Fail(wt, "unknown component type '" + typeName + "'");
@@ -378,8 +380,11 @@ void ApplyComponent(GameObject* go, const json& c, bool overriding, BuildContext
         comp = type->create();
         owner->AttachComponent(comp);
     }
+    // "id" names the component for references; a number there sets the type's own integer field
+    // "id" instead (a catalogue id, say), since a reference name is always a text.
+    bool idIsField = c.contains("id") && c["id"].is_number() && type->FindField("id");
     for (auto& [name, val] : c.items()) {
-        if (name == "type" || name == "id" || name == "comment" || name == "path" || name == "add") continue;
+        if (name == typeKey || (name == "id" && !idIsField) || name == "comment" || name == "path" || name == "add") continue;
         Where wf{wt.file, wt.path + "." + name};
         if (name == "enabled") {
             if (!val.is_boolean()) Fail(wf, "expected true or false");
@@ -394,7 +399,7 @@ void ApplyComponent(GameObject* go, const json& c, bool overriding, BuildContext
         if (!f) Fail(wf, typeName + " has no field '" + name + "'");
         ReadValue(f->address(decl->self(comp)), *f, val, ctx, wf);
     }
-    Register(ctx, c, comp, wt);
+    if (!idIsField) Register(ctx, c, comp, wt);
 }
 
 GameObject* BuildObject(const json& e, Transform* parent, BuildContext& ctx, const Where& w) {

@@ -1,0 +1,293 @@
+#include "engine/audio/audio_system.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "platform/application.h"
+#include "platform/audio.h"
+#include "platform/debug.h"
+#include "platform/render.h"
+#include "platform/time.h"
+
+namespace rb {
+
+namespace {
+
+[[maybe_unused]] const bool g_registered = [] {
+    RegisterSystem(&AudioSystem::Get(), 300);
+    return true;
+}();
+
+std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
+std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+// The length of a PCM WAV file from its header; a negative value when it is not one.
+float WavLength(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[12];
+    if (!in.read(reinterpret_cast<char*>(h), 12) || std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVE", 4) != 0) return -1;
+    std::uint32_t rate = 0, bytesPerFrame = 0;
+    unsigned char ch[8];
+    while (in.read(reinterpret_cast<char*>(ch), 8)) {
+        std::uint32_t size = U32(ch + 4);
+        if (std::memcmp(ch, "fmt ", 4) == 0) {
+            unsigned char f[16];
+            if (size < 16 || !in.read(reinterpret_cast<char*>(f), 16)) return -1;
+            std::uint16_t channels = U16(f + 2);
+            rate = U32(f + 4);
+            std::uint16_t bits = U16(f + 14);
+            bytesPerFrame = channels * ((bits + 7u) / 8u);
+            in.seekg(static_cast<std::streamoff>(size - 16 + (size & 1)), std::ios::cur);
+        } else if (std::memcmp(ch, "data", 4) == 0) {
+            if (rate == 0 || bytesPerFrame == 0) return -1;
+            return static_cast<float>(size / bytesPerFrame) / static_cast<float>(rate);
+        } else {
+            in.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+AudioSystem& AudioSystem::Get() {
+    static AudioSystem sys;
+    return sys;
+}
+
+void AudioSystem::Init(const EngineOptions& o) {
+    Shutdown();
+    if (o.headless) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        Debug::LogWarning(std::string("no sound device (") + SDL_GetError() + "): playing silently");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(32);
+    channelVoice_.assign(32, 0);
+    device_ = true;
+}
+
+void AudioSystem::Shutdown() {
+    voices_.clear();
+    if (device_) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(music_);
+        music_ = nullptr;
+        for (auto& [n, c] : clips_)
+            if (c && c->chunk) Mix_FreeChunk(c->chunk);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    clips_.clear();
+    device_ = false;
+    musicName_.clear();
+}
+
+void AudioSystem::OnReset() {
+    if (device_) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
+    voices_.clear();
+    musicName_.clear();
+}
+
+double AudioSystem::Now() const { return static_cast<double>(Time::realtimeSinceStartup()); }
+
+const ClipInfo* AudioSystem::Clip(std::string_view name) {
+    auto it = clips_.find(name);
+    if (it != clips_.end()) return it->second.get();
+    std::unique_ptr<ClipInfo> info;
+    namespace fs = std::filesystem;
+    std::string n(name);
+    bool safe = !n.empty() && n.find("..") == std::string::npos && n.find('/') == std::string::npos && n.find('\\') == std::string::npos;
+    std::string path;
+    if (safe)
+        for (const char* dir : {"sounds", "music"}) {
+            std::string p = Application::assetPath() + "/" + dir + "/" + n + ".wav";
+            std::error_code ec;
+            if (fs::exists(p, ec)) {
+                path = p;
+                break;
+            }
+        }
+    if (path.empty()) {
+        Debug::LogWarning("missing sound clip '" + n + "' (assets/sounds or assets/music): it plays nothing");
+    } else {
+        float len = WavLength(path);
+        if (len < 0) {
+            Debug::LogWarning("sound clip '" + n + "' (" + path + ") is not a PCM WAV file: it plays nothing");
+        } else {
+            info = std::make_unique<ClipInfo>();
+            info->name = n;
+            info->path = path;
+            info->length = len;
+            if (device_) {
+                info->chunk = Mix_LoadWAV(path.c_str());
+                if (!info->chunk) Debug::LogWarning("cannot load sound clip '" + n + "': " + Mix_GetError());
+            }
+        }
+    }
+    const ClipInfo* out = info.get();
+    clips_.emplace(n, std::move(info));
+    return out;
+}
+
+bool AudioSystem::Active(const Voice& v) const {
+    if (v.channel >= 0)
+        return v.channel < static_cast<int>(channelVoice_.size()) && channelVoice_[static_cast<std::size_t>(v.channel)] == v.id &&
+               Mix_Playing(v.channel);
+    return Now() < v.endsAt;
+}
+
+int AudioSystem::Play(std::string_view clip, float volume, bool loop, float pan, ObjectId owner, bool main) {
+    const ClipInfo* c = Clip(clip);
+    if (!c) return 0;
+    Voice v{nextVoice_++, owner, main};
+    if (device_) {
+        if (!c->chunk) return 0;
+        int ch = Mix_PlayChannel(-1, c->chunk, loop ? -1 : 0);
+        if (ch < 0) return 0;  // every channel busy: this one is dropped
+        if (ch >= static_cast<int>(channelVoice_.size())) channelVoice_.resize(static_cast<std::size_t>(ch) + 1, 0);
+        channelVoice_[static_cast<std::size_t>(ch)] = v.id;
+        Mix_Volume(ch, static_cast<int>(std::lround(Mathf::Clamp01(volume * master) * MIX_MAX_VOLUME)));
+        float p = Mathf::Clamp(pan, -1.0f, 1.0f);
+        Mix_SetPanning(ch, static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - p))), static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + p))));
+        v.channel = ch;
+    } else {
+        v.endsAt = loop ? std::numeric_limits<double>::infinity() : Now() + c->length;
+    }
+    voices_.push_back(v);
+    return v.id;
+}
+
+void AudioSystem::StopOwner(ObjectId owner, bool mainOnly) {
+    for (Voice& v : voices_) {
+        if (!(v.owner == owner) || (mainOnly && !v.main)) continue;
+        if (v.channel >= 0 && Active(v)) Mix_HaltChannel(v.channel);
+        v.channel = -1;
+        v.endsAt = 0;
+    }
+}
+
+bool AudioSystem::OwnerPlaying(ObjectId owner) const {
+    for (const Voice& v : voices_)
+        if (v.owner == owner && Active(v)) return true;
+    return false;
+}
+
+int AudioSystem::activeVoices() const {
+    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [this](const Voice& v) { return Active(v); }));
+}
+
+void AudioSystem::AfterLateUpdate() {
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [this](const Voice& v) { return !Active(v); }), voices_.end());
+}
+
+void AudioSystem::PlayMusic(std::string_view clip, bool loop, float volume) {
+    StopMusic();
+    const ClipInfo* c = Clip(clip);
+    if (!c) return;
+    musicName_ = c->name;
+    if (device_) {
+        music_ = Mix_LoadMUS(c->path.c_str());
+        if (!music_) {
+            Debug::LogWarning("cannot play music '" + c->name + "': " + Mix_GetError());
+            musicName_.clear();
+            return;
+        }
+        Mix_VolumeMusic(static_cast<int>(std::lround(Mathf::Clamp01(volume * master) * MIX_MAX_VOLUME)));
+        Mix_PlayMusic(music_, loop ? -1 : 1);
+    } else {
+        musicEnds_ = loop ? std::numeric_limits<double>::infinity() : Now() + c->length;
+    }
+}
+
+void AudioSystem::StopMusic() {
+    if (device_) {
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(music_);
+        music_ = nullptr;
+    }
+    musicEnds_ = 0;
+    musicName_.clear();
+}
+
+bool AudioSystem::MusicPlaying() const {
+    if (musicName_.empty()) return false;
+    return device_ ? Mix_PlayingMusic() != 0 : Now() < musicEnds_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game's view
+// ---------------------------------------------------------------------------------------------
+
+float Audio::ClipLength(std::string_view clip) {
+    const ClipInfo* c = AudioSystem::Get().Clip(clip);
+    return c ? c->length : 0;
+}
+bool Audio::ClipExists(std::string_view clip) { return AudioSystem::Get().Clip(clip) != nullptr; }
+void Audio::SetMasterVolume(float v) { AudioSystem::Get().master = Mathf::Clamp01(v); }
+float Audio::masterVolume() { return AudioSystem::Get().master; }
+int Audio::activeVoices() { return AudioSystem::Get().activeVoices(); }
+bool Audio::isAudible() { return AudioSystem::Get().audible(); }
+
+RB_REFLECT(AudioSource, Component) {
+    t.Field("clip", &AudioSource::clip);
+    t.Field("volume", &AudioSource::volume);
+    t.Field("loop", &AudioSource::loop);
+    t.Field("playOnAwake", &AudioSource::playOnAwake);
+    t.Field("spatialBlend", &AudioSource::spatialBlend);
+    t.Op("Play", &AudioSource::Play);
+    t.Op("Stop", &AudioSource::Stop);
+}
+
+namespace {
+float PanAt(Vector3 position) {
+    Camera* cam = Camera::main();
+    if (!cam) return 0;
+    Vector3 s = cam->WorldToScreenPoint(position);
+    return Mathf::Clamp(s.x / static_cast<float>(std::max(1, Screen::width())) * 2 - 1, -1.0f, 1.0f) * 0.8f;
+}
+}  // namespace
+
+void AudioSource::Start() {
+    if (playOnAwake) Play();
+}
+
+void AudioSource::Play() {
+    AudioSystem& a = AudioSystem::Get();
+    a.StopOwner(id(), true);
+    if (clip.empty()) return;
+    a.Play(clip, volume, loop, spatialBlend > 0 ? PanAt(transform()->position()) * spatialBlend : 0, id(), true);
+}
+
+void AudioSource::PlayOneShot(std::string_view c, float volumeScale) {
+    if (c.empty()) return;
+    AudioSystem::Get().Play(c, volume * volumeScale, false, spatialBlend > 0 ? PanAt(transform()->position()) * spatialBlend : 0, id(), false);
+}
+
+void AudioSource::Stop() { AudioSystem::Get().StopOwner(id(), false); }
+bool AudioSource::isPlaying() const { return AudioSystem::Get().OwnerPlaying(id()); }
+void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDestroy() { Stop(); }
+
+void AudioSource::PlayClipAtPoint(std::string_view c, Vector3 position, float volume) {
+    AudioSystem::Get().Play(c, volume, false, PanAt(position), ObjectId{}, false);
+}
+
+void Music::Play(std::string_view clip, bool loop, float volume) { AudioSystem::Get().PlayMusic(clip, loop, volume); }
+void Music::Stop() { AudioSystem::Get().StopMusic(); }
+bool Music::isPlaying() { return AudioSystem::Get().MusicPlaying(); }
+const std::string& Music::current() { return AudioSystem::Get().musicName(); }
+
+}  // namespace rb

@@ -1,0 +1,19 @@
+// Opens the player's store in the data folder when the engine starts and closes it at the end.
+#include "engine/core/system.h"
+#include "engine/prefs/preference_store.h"
+
+namespace rb {
+
+namespace {
+class PrefsSystem final : public EngineSystem {
+public:
+    const char* Name() const override { return "prefs"; }
+    void Init(const EngineOptions& o) override { InstallPreferenceStore(PreferenceStore::OpenFolder(o.dataDir)); }
+    void Shutdown() override { InstallPreferenceStore(nullptr); }
+};
+PrefsSystem prefsSystem;
+// Before every other facility, so that their start-up may read stored settings.
+[[maybe_unused]] const bool prefsSystemRegistered = (RegisterSystem(&prefsSystem, 1), true);
+}  // namespace
+
+}  // namespace rb

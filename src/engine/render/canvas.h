@@ -1,0 +1,125 @@
+// The drawing surface of a frame: an SDL renderer with the caches of rasterised pictures and text.
+// Engine-internal; the world renderers, the widget toolkit and the immediate-mode pass draw here.
+// Coordinates are pixels with the origin at the top left, y down (SDL's own).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace rb {
+
+class Texture2D;
+
+// What a picture file says about itself; shared by every canvas and usable without one.
+struct SpriteInfo {
+    std::string name;
+    float width = 0, height = 0;  // natural pixel size (the SVG's width/height or viewBox)
+    std::string svg;              // the file's text
+};
+
+class SpriteLibrary {
+public:
+    // Null (after one warning naming it) when assets/sprites/NAME.svg is missing or unreadable.
+    static const SpriteInfo* Info(std::string_view name);
+    // Forget every loaded picture (tests that change the asset folder).
+    static void Clear();
+};
+
+struct TextureRef {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    explicit operator bool() const { return texture != nullptr; }
+};
+
+// Fonts: the CJK font of fonts-wqy-microhei, at any pixel size, regular or bold.
+class FontLibrary {
+public:
+    // The font file in use, empty when none was found (text then draws nothing, with one warning).
+    static const std::string& FontPath();
+};
+
+struct TextStyle {
+    int pixelSize = 20;
+    bool bold = false;
+    int outline = 0;  // pixels of outline; the outline texture is drawn under the text
+};
+
+class Canvas {
+public:
+    Canvas(SDL_Renderer* r, int width, int height);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    SDL_Renderer* sdl() const { return r_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void Resize(int w, int h) { width_ = w; height_ = h; }
+
+    // Called once per frame: ages the caches and frees pictures unused for a while.
+    void BeginFrame();
+
+    // --- pictures
+    // The picture rasterised for drawing at about w × h pixels (sizes are bucketed, so nearby
+    // sizes share one texture). Empty when the picture is missing.
+    TextureRef Sprite(std::string_view name, float w, float h);
+    // A decoded picture's texture, uploaded again when its version changes.
+    TextureRef Texture(const Texture2D& tex);
+
+    // --- text: white glyphs, tinted when drawn
+    TextureRef Text(std::string_view utf8, const TextStyle& style);
+    int MeasureText(std::string_view utf8, const TextStyle& style);
+    int LineHeight(const TextStyle& style);
+    int Ascent(const TextStyle& style);
+
+    // --- primitives
+    void Clear(Color c);
+    void FillRect(const SDL_FRect& r, Color c);
+    // A texture into a rectangle rotated by `degrees` clockwise about its centre, optionally
+    // showing only the part `src` (texture pixels).
+    void DrawTexture(const TextureRef& t, const SDL_FRect& dst, Color tint, double degrees = 0,
+                     bool flipX = false, bool flipY = false, const SDL_Rect* src = nullptr);
+    // A texture onto any parallelogram given by three corners: top-left, top-right, bottom-left.
+    void DrawTextureQuad(const TextureRef& t, SDL_FPoint tl, SDL_FPoint tr, SDL_FPoint bl, Color tint,
+                         SDL_FRect uv = {0, 0, 1, 1});
+    // A sliced picture: the borders (texture pixels) keep their size, the middle stretches.
+    void DrawSliced(const TextureRef& t, const SDL_FRect& dst, Color tint, float borderPx, float drawnBorder);
+    // A polyline of varying width and colour with round joints and ends.
+    void DrawThickLine(const std::vector<SDL_FPoint>& pts, const std::vector<float>& widths,
+                       const std::vector<Color>& colors, bool round);
+    void FillCircle(SDL_FPoint c, float radius, Color color);
+    void SetClip(const SDL_Rect* clip);
+
+    static SDL_Color ToSdl(Color c);
+
+private:
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        std::uint64_t lastUsed = 0;
+        std::uint64_t version = 0;
+    };
+    TextureRef Use(Cached& c);
+    void Evict(std::unordered_map<std::string, Cached>& cache, std::size_t keep);
+    struct Fonts;
+
+    SDL_Renderer* r_;
+    int width_, height_;
+    std::uint64_t frame_ = 0;
+    std::unordered_map<std::string, Cached> sprites_;
+    std::unordered_map<std::string, Cached> texts_;
+    std::unordered_map<std::uint64_t, Cached> textures_;
+    std::unique_ptr<Fonts> fonts_;
+    std::vector<SDL_Vertex> verts_;
+    std::vector<int> indices_;
+};
+
+}  // namespace rb

@@ -1,0 +1,414 @@
+#include "engine/render/input_system.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/runtime.h"
+#include "engine/render/render_system.h"
+#include "platform/debug.h"
+
+namespace rb {
+
+// ---------------------------------------------------------------------------------------------
+// Key names
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+struct NamedKey {
+    const char* name;
+    KeyCode key;
+};
+const NamedKey kNamedKeys[] = {
+    {"space", KeyCode::Space}, {"return", KeyCode::Return}, {"enter", KeyCode::Return}, {"escape", KeyCode::Escape},
+    {"esc", KeyCode::Escape}, {"tab", KeyCode::Tab}, {"backspace", KeyCode::Backspace}, {"delete", KeyCode::Delete},
+    {"up", KeyCode::UpArrow}, {"down", KeyCode::DownArrow}, {"left", KeyCode::LeftArrow}, {"right", KeyCode::RightArrow},
+    {"insert", KeyCode::Insert}, {"home", KeyCode::Home}, {"end", KeyCode::End}, {"pageup", KeyCode::PageUp},
+    {"pagedown", KeyCode::PageDown}, {"lshift", KeyCode::LeftShift}, {"rshift", KeyCode::RightShift},
+    {"lctrl", KeyCode::LeftControl}, {"rctrl", KeyCode::RightControl}, {"lalt", KeyCode::LeftAlt}, {"ralt", KeyCode::RightAlt},
+};
+
+KeyCode FromSdl(SDL_Keycode k) {
+    if (k >= 'a' && k <= 'z') return static_cast<KeyCode>(k);
+    if (k > 0 && k < 128) return static_cast<KeyCode>(k);
+    switch (k) {
+        case SDLK_UP: return KeyCode::UpArrow;
+        case SDLK_DOWN: return KeyCode::DownArrow;
+        case SDLK_LEFT: return KeyCode::LeftArrow;
+        case SDLK_RIGHT: return KeyCode::RightArrow;
+        case SDLK_INSERT: return KeyCode::Insert;
+        case SDLK_HOME: return KeyCode::Home;
+        case SDLK_END: return KeyCode::End;
+        case SDLK_PAGEUP: return KeyCode::PageUp;
+        case SDLK_PAGEDOWN: return KeyCode::PageDown;
+        case SDLK_LSHIFT: return KeyCode::LeftShift;
+        case SDLK_RSHIFT: return KeyCode::RightShift;
+        case SDLK_LCTRL: return KeyCode::LeftControl;
+        case SDLK_RCTRL: return KeyCode::RightControl;
+        case SDLK_LALT: return KeyCode::LeftAlt;
+        case SDLK_RALT: return KeyCode::RightAlt;
+        case SDLK_KP_ENTER: return KeyCode::Return;
+        default: break;
+    }
+    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad1) + (k - SDLK_KP_1));
+    if (k == SDLK_KP_0) return KeyCode::Keypad0;
+    return KeyCode::None;
+}
+
+}  // namespace
+
+KeyCode Input::KeyFromName(std::string_view name) {
+    std::string n(name);
+    for (char& ch : n) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (n.size() == 1) {
+        unsigned char ch = static_cast<unsigned char>(n[0]);
+        if (ch > 32 && ch < 127) return static_cast<KeyCode>(ch);
+        return KeyCode::None;
+    }
+    for (const NamedKey& k : kNamedKeys)
+        if (n == k.name) return k.key;
+    if (n.size() >= 2 && n[0] == 'f') {
+        int f = std::atoi(n.c_str() + 1);
+        if (f >= 1 && f <= 12 && n == "f" + std::to_string(f)) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + f - 1);
+    }
+    if (n.size() == 4 && n.rfind("kp", 0) == 0 && n[2] == '_' && std::isdigit(static_cast<unsigned char>(n[3])))
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad0) + (n[3] - '0'));
+    return KeyCode::None;
+}
+
+std::string Input::KeyName(KeyCode key) {
+    int k = static_cast<int>(key);
+    for (const NamedKey& nk : kNamedKeys)
+        if (nk.key == key) return nk.name;
+    if (k > 32 && k < 127) return std::string(1, static_cast<char>(k));
+    if (k >= static_cast<int>(KeyCode::F1) && k <= static_cast<int>(KeyCode::F12)) return "f" + std::to_string(k - static_cast<int>(KeyCode::F1) + 1);
+    if (k >= static_cast<int>(KeyCode::Keypad0) && k <= static_cast<int>(KeyCode::Keypad9)) return "kp_" + std::to_string(k - static_cast<int>(KeyCode::Keypad0));
+    return "none";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bindings
+// ---------------------------------------------------------------------------------------------
+
+RB_REFLECT_RECORD(KeyBinding) {
+    t.Field("key", &KeyBinding::key);
+    t.Field("action", &KeyBinding::action);
+}
+
+RB_REFLECT(InputBindings, Component) { t.Field("bindings", &InputBindings::bindings); }
+
+void InputBindings::OnEnable() {
+    for (const KeyBinding& b : bindings)
+        if (Input::KeyFromName(b.key) == KeyCode::None)
+            Debug::LogWarning("InputBindings on " + name() + ": unknown key '" + b.key + "' for action '" + b.action + "' is skipped");
+    InputSystem::Get().AddBindings(this);
+}
+void InputBindings::OnDisable() { InputSystem::Get().RemoveBindings(this); }
+
+void InputSystem::AddBindings(const InputBindings* b) {
+    if (std::find(bindings_.begin(), bindings_.end(), b) == bindings_.end()) bindings_.push_back(b);
+}
+void InputSystem::RemoveBindings(const InputBindings* b) { bindings_.erase(std::remove(bindings_.begin(), bindings_.end(), b), bindings_.end()); }
+
+// ---------------------------------------------------------------------------------------------
+// The system
+// ---------------------------------------------------------------------------------------------
+
+InputSystem& InputSystem::Get() {
+    static InputSystem sys;
+    return sys;
+}
+
+namespace {
+[[maybe_unused]] const bool g_registered = [] {
+    RegisterSystem(&InputSystem::Get(), 200);
+    return true;
+}();
+}  // namespace
+
+void InputSystem::Init(const EngineOptions& o) {
+    script_.clear();
+    scriptNext_ = 0;
+    if (o.inputFile.empty()) return;
+    std::ifstream in(o.inputFile, std::ios::binary);
+    if (!in) {
+        Debug::LogError("cannot read the input script " + o.inputFile);
+        Runtime::Get().quitRequested = true;
+        Runtime::Get().exitCode = 2;
+        return;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::string error;
+    if (!LoadScript(ss.str(), o.inputFile, &error)) {
+        Debug::LogError("bad input script: " + error);
+        Runtime::Get().quitRequested = true;
+        Runtime::Get().exitCode = 2;
+    }
+}
+
+bool InputSystem::LoadScript(const std::string& text, const std::string& name, std::string* error) {
+    std::vector<ScriptEvent> events;
+    if (!ParseInputScript(text, name, events, error)) return false;
+    script_ = std::move(events);
+    scriptNext_ = 0;
+    scriptName_ = name;
+    return true;
+}
+
+void InputSystem::OnReset() {
+    keyQueue_.clear();
+    touchQueue_.clear();
+    held_.clear();
+    down_.clear();
+    up_.clear();
+    touches.clear();
+    script_.clear();
+    scriptNext_ = 0;
+    bindings_.clear();
+    actionHeld_.clear();
+    actionsDown_.clear();
+    actionsUp_.clear();
+    mouseDown_ = false;
+}
+
+void InputSystem::QueueKey(KeyCode key, bool down) { keyQueue_.push_back({key, down}); }
+void InputSystem::QueueTouch(int id, TouchPhase phase, Vector2 position) { touchQueue_.push_back({id, phase, position}); }
+
+void InputSystem::PollInput() {
+    down_.clear();
+    up_.clear();
+    touches.erase(std::remove_if(touches.begin(), touches.end(),
+                                 [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+                  touches.end());
+    for (Touch& t : touches) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {};
+    }
+    if (RenderSystem::Get().windowed()) PumpSdl();
+    RunScript();
+    ApplyQueues();
+    UpdateActions();
+}
+
+void InputSystem::PumpSdl() {
+    RenderSystem& rs = RenderSystem::Get();
+    int ww = 1, wh = 1;
+    rs.WindowSize(ww, wh);
+    float sx = static_cast<float>(rs.width()) / static_cast<float>(std::max(1, ww));
+    float sy = static_cast<float>(rs.height()) / static_cast<float>(std::max(1, wh));
+    auto toPixels = [&](int x, int y) {
+        return Vector2{static_cast<float>(x) * sx, static_cast<float>(rs.height()) - static_cast<float>(y) * sy};
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: rs.RequestQuit(); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                    int w = 0, h = 0;
+                    SDL_GetRendererOutputSize(SDL_GetRenderer(SDL_GetWindowFromID(e.window.windowID)), &w, &h);
+                    rs.Resize(w, h);
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) QueueKey(FromSdl(e.key.keysym.sym), true);
+                break;
+            case SDL_KEYUP: QueueKey(FromSdl(e.key.keysym.sym), false); break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                mouseDown_ = true;
+                QueueTouch(0, TouchPhase::Began, toPixels(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+                mouseDown_ = false;
+                QueueTouch(0, TouchPhase::Ended, toPixels(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                mouse = toPixels(e.motion.x, e.motion.y);
+                if (mouseDown_) QueueTouch(0, TouchPhase::Moved, mouse);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                long long key = static_cast<long long>(e.tfinger.fingerId);
+                auto it = sdlFingers_.find(key);
+                if (it == sdlFingers_.end()) {
+                    if (e.type != SDL_FINGERDOWN) break;
+                    it = sdlFingers_.emplace(key, nextFinger_++).first;
+                }
+                Vector2 p{e.tfinger.x * static_cast<float>(rs.width()), (1.0f - e.tfinger.y) * static_cast<float>(rs.height())};
+                TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Began : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+                QueueTouch(it->second, ph, p);
+                if (e.type == SDL_FINGERUP) sdlFingers_.erase(it);
+                if (sdlFingers_.empty()) nextFinger_ = 1;
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+void InputSystem::RunScript() {
+    double now = Runtime::Get().clock().unscaledTime;
+    RenderSystem& rs = RenderSystem::Get();
+    while (scriptNext_ < script_.size() && script_[scriptNext_].time <= now + 1e-5) {
+        const ScriptEvent& e = script_[scriptNext_++];
+        auto pos = [&]() {
+            float x = e.xFraction ? e.x * static_cast<float>(rs.width()) : e.x;
+            float y = e.yFraction ? e.y * static_cast<float>(rs.height()) : e.y;
+            return Vector2{x, static_cast<float>(rs.height()) - y};
+        };
+        switch (e.kind) {
+            case ScriptEvent::KeyDown: QueueKey(e.key, true); break;
+            case ScriptEvent::KeyUp: QueueKey(e.key, false); break;
+            case ScriptEvent::TouchDown: QueueTouch(e.touchId, TouchPhase::Began, pos()); break;
+            case ScriptEvent::TouchMove: QueueTouch(e.touchId, TouchPhase::Moved, pos()); break;
+            case ScriptEvent::TouchUp: {
+                Vector2 last{};
+                bool found = false;
+                for (auto it = touchQueue_.rbegin(); it != touchQueue_.rend() && !found; ++it)
+                    if (it->id == e.touchId) { last = it->position; found = true; }
+                if (!found)
+                    if (const Touch* t = Input::FindTouch(e.touchId)) { last = t->position; found = true; }
+                if (e.kind == ScriptEvent::TouchUp && found) QueueTouch(e.touchId, TouchPhase::Ended, last);
+                break;
+            }
+            case ScriptEvent::ButtonDown:
+            case ScriptEvent::ButtonUp: {
+                Vector2 p;
+                if (!resolver_ || !resolver_(e.name, p)) {
+                    Debug::LogWarning(scriptName_ + ":" + std::to_string(e.line) + ": no button named '" + e.name + "' to press");
+                    break;
+                }
+                QueueTouch(0, e.kind == ScriptEvent::ButtonDown ? TouchPhase::Began : TouchPhase::Ended, p);
+                break;
+            }
+        }
+    }
+}
+
+void InputSystem::ApplyQueues() {
+    // One change per key per frame; the rest waits for the next frame.
+    std::deque<KeyEvent> laterKeys;
+    std::unordered_map<int, bool> changed;
+    while (!keyQueue_.empty()) {
+        KeyEvent e = keyQueue_.front();
+        keyQueue_.pop_front();
+        if (e.key == KeyCode::None) continue;
+        int k = static_cast<int>(e.key);
+        if (changed.count(k)) {
+            laterKeys.push_back(e);
+            continue;
+        }
+        bool isHeld = held_.count(k) != 0;
+        if (e.down && !isHeld) {
+            held_[k] = true;
+            down_[k] = true;
+            changed[k] = true;
+        } else if (!e.down && isHeld) {
+            held_.erase(k);
+            up_[k] = true;
+            changed[k] = true;
+        }
+    }
+    keyQueue_ = std::move(laterKeys);
+
+    std::deque<TouchEvent> laterTouches;
+    std::unordered_map<int, bool> touched;  // began or ended this frame
+    while (!touchQueue_.empty()) {
+        TouchEvent e = touchQueue_.front();
+        touchQueue_.pop_front();
+        if (touched.count(e.id)) {
+            laterTouches.push_back(e);
+            continue;
+        }
+        auto it = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == e.id; });
+        if (e.phase == TouchPhase::Began) {
+            if (it != touches.end()) continue;  // already down
+            touches.push_back(Touch{e.id, e.position, {}, TouchPhase::Began});
+            touched[e.id] = true;
+        } else if (it == touches.end()) {
+            continue;  // moved or lifted without a press
+        } else if (e.phase == TouchPhase::Moved) {
+            it->deltaPosition += e.position - it->position;
+            it->position = e.position;
+            if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+        } else {
+            it->deltaPosition += e.position - it->position;
+            it->position = e.position;
+            it->phase = e.phase;
+            touched[e.id] = true;
+        }
+    }
+    touchQueue_ = std::move(laterTouches);
+    if (!touches.empty()) mouse = touches.back().position;
+}
+
+void InputSystem::UpdateActions() {
+    actionsDown_.clear();
+    actionsUp_.clear();
+    std::map<std::string, bool, std::less<>> now;
+    for (const InputBindings* b : bindings_)
+        for (const KeyBinding& kb : b->bindings) {
+            KeyCode k = Input::KeyFromName(kb.key);
+            if (k == KeyCode::None || kb.action.empty()) continue;
+            bool& h = now[kb.action];
+            h = h || KeyHeld(k);
+        }
+    for (auto& [action, isHeld] : now) {
+        bool was = actionHeld_.count(action) && actionHeld_[action];
+        if (isHeld && !was) actionsDown_.push_back(action);
+        if (!isHeld && was) actionsUp_.push_back(action);
+    }
+    for (auto& [action, was] : actionHeld_)
+        if (was && !now.count(action)) actionsUp_.push_back(action);
+    actionHeld_ = std::move(now);
+}
+
+bool InputSystem::ActionHeld(std::string_view a) const {
+    auto it = actionHeld_.find(a);
+    return it != actionHeld_.end() && it->second;
+}
+bool InputSystem::ActionDown(std::string_view a) const {
+    return std::find(actionsDown_.begin(), actionsDown_.end(), a) != actionsDown_.end();
+}
+bool InputSystem::ActionUp(std::string_view a) const {
+    return std::find(actionsUp_.begin(), actionsUp_.end(), a) != actionsUp_.end();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------------------------
+
+int Input::touchCount() { return static_cast<int>(InputSystem::Get().touches.size()); }
+Touch Input::GetTouch(int index) {
+    const auto& t = InputSystem::Get().touches;
+    if (index < 0 || index >= static_cast<int>(t.size())) return Touch{};
+    return t[static_cast<std::size_t>(index)];
+}
+const std::vector<Touch>& Input::touches() { return InputSystem::Get().touches; }
+const Touch* Input::FindTouch(int fingerId) {
+    for (const Touch& t : InputSystem::Get().touches)
+        if (t.fingerId == fingerId) return &t;
+    return nullptr;
+}
+bool Input::GetKeyDown(KeyCode key) { return InputSystem::Get().KeyDown(key); }
+bool Input::GetKey(KeyCode key) { return InputSystem::Get().KeyHeld(key); }
+bool Input::GetKeyUp(KeyCode key) { return InputSystem::Get().KeyUp(key); }
+bool Input::anyKeyDown() { return InputSystem::Get().anyKeyDown(); }
+bool Input::GetButtonDown(std::string_view a) { return InputSystem::Get().ActionDown(a); }
+bool Input::GetButton(std::string_view a) { return InputSystem::Get().ActionHeld(a); }
+bool Input::GetButtonUp(std::string_view a) { return InputSystem::Get().ActionUp(a); }
+const std::vector<std::string>& Input::actionsDown() { return InputSystem::Get().actionsDown(); }
+const std::vector<std::string>& Input::actionsUp() { return InputSystem::Get().actionsUp(); }
+Vector2 Input::mousePosition() { return InputSystem::Get().mouse; }
+
+}  // namespace rb

@@ -1,0 +1,104 @@
+// The input facility: SDL events of the window, or the --input replay, turned into the frame's
+// touches, keys and actions. Engine-internal; game code reads platform/input.h.
+//
+// Each touch and each key changes at most once per frame (a press and a release that arrive
+// together are seen on two frames), so a tap is always visible for one frame.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/system.h"
+#include "platform/input.h"
+
+namespace rb {
+
+// One timed line of an --input script, after expansion (a tap is a press and a release).
+struct ScriptEvent {
+    enum Kind { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, ButtonDown, ButtonUp };
+    double time = 0;
+    Kind kind = KeyDown;
+    KeyCode key = KeyCode::None;
+    int touchId = 0;
+    float x = 0, y = 0;            // pixels from the top left, or fractions of the screen
+    bool xFraction = false, yFraction = false;
+    std::string name;              // a button's name
+    int line = 0;
+};
+
+// Parses a script; false with "file:line: what" in *error.
+bool ParseInputScript(const std::string& text, const std::string& fileName, std::vector<ScriptEvent>& out, std::string* error);
+
+class InputSystem : public EngineSystem {
+public:
+    static InputSystem& Get();
+
+    const char* Name() const override { return "input"; }
+    void Init(const EngineOptions& o) override;
+    void PollInput() override;
+    void OnReset() override;
+
+    // --- for tests and tools
+    bool LoadScript(const std::string& text, const std::string& name, std::string* error);
+    void QueueKey(KeyCode key, bool down);
+    // Pixels, origin bottom left.
+    void QueueTouch(int id, TouchPhase phase, Vector2 position);
+
+    // The widget toolkit answers where a named button is (screen pixels, bottom left), and which
+    // touch id a held button press uses.
+    using TargetResolver = std::function<bool(std::string_view name, Vector2& screen)>;
+    void SetTargetResolver(TargetResolver fn) { resolver_ = std::move(fn); }
+
+    // --- the frame's state, read through Input
+    std::vector<Touch> touches;
+    Vector2 mouse;
+    bool KeyHeld(KeyCode k) const { return held_.count(static_cast<int>(k)) != 0; }
+    bool KeyDown(KeyCode k) const { return down_.count(static_cast<int>(k)) != 0; }
+    bool KeyUp(KeyCode k) const { return up_.count(static_cast<int>(k)) != 0; }
+    bool anyKeyDown() const { return !down_.empty(); }
+    bool ActionHeld(std::string_view a) const;
+    bool ActionDown(std::string_view a) const;
+    bool ActionUp(std::string_view a) const;
+    const std::vector<std::string>& actionsDown() const { return actionsDown_; }
+    const std::vector<std::string>& actionsUp() const { return actionsUp_; }
+
+    void AddBindings(const InputBindings* b);
+    void RemoveBindings(const InputBindings* b);
+
+private:
+    struct KeyEvent {
+        KeyCode key;
+        bool down;
+    };
+    struct TouchEvent {
+        int id;
+        TouchPhase phase;
+        Vector2 position;
+    };
+    void PumpSdl();
+    void RunScript();
+    void ApplyQueues();
+    void UpdateActions();
+
+    std::deque<KeyEvent> keyQueue_;
+    std::deque<TouchEvent> touchQueue_;
+    std::unordered_map<int, bool> held_;
+    std::unordered_map<int, bool> down_, up_;
+    std::vector<ScriptEvent> script_;
+    std::size_t scriptNext_ = 0;
+    std::string scriptName_;
+    TargetResolver resolver_;
+    std::vector<const InputBindings*> bindings_;
+    std::map<std::string, bool, std::less<>> actionHeld_;
+    std::vector<std::string> actionsDown_, actionsUp_;
+    std::map<long long, int> sdlFingers_;
+    int nextFinger_ = 1;
+    bool mouseDown_ = false;
+};
+
+}  // namespace rb

@@ -1,0 +1,351 @@
+#include "engine/render/render_system.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/runtime.h"
+#include "platform/debug.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace rb {
+
+// ---------------------------------------------------------------------------------------------
+// The list of world renderers
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+std::vector<Renderer*>& RendererList() {
+    static std::vector<Renderer*> list;
+    return list;
+}
+std::uint64_t g_rendererSeq = 0;
+}  // namespace
+
+void RenderWorld::Add(Renderer* r) {
+    if (r->listIndex_ >= 0) return;
+    if (r->seq_ == 0) r->seq_ = ++g_rendererSeq;
+    r->listIndex_ = static_cast<int>(RendererList().size());
+    RendererList().push_back(r);
+}
+
+void RenderWorld::Remove(Renderer* r) {
+    auto& list = RendererList();
+    int i = r->listIndex_;
+    if (i < 0 || i >= static_cast<int>(list.size()) || list[static_cast<std::size_t>(i)] != r) return;
+    list[static_cast<std::size_t>(i)] = list.back();
+    list[static_cast<std::size_t>(i)]->listIndex_ = i;
+    list.pop_back();
+    r->listIndex_ = -1;
+}
+
+const std::vector<Renderer*>& RenderWorld::All() { return RendererList(); }
+
+void RenderWorld::Clear() {
+    for (Renderer* r : RendererList()) r->listIndex_ = -1;
+    RendererList().clear();
+}
+
+void Renderer::OnEnable() { RenderWorld::Add(this); }
+void Renderer::OnDisable() { RenderWorld::Remove(this); }
+void Renderer::OnDetach() { RenderWorld::Remove(this); }
+
+// ---------------------------------------------------------------------------------------------
+// The system
+// ---------------------------------------------------------------------------------------------
+
+RenderSystem& RenderSystem::Get() {
+    static RenderSystem sys;
+    return sys;
+}
+
+namespace {
+[[maybe_unused]] const bool g_registered = [] {
+    RegisterSystem(&RenderSystem::Get(), 400);
+    return true;
+}();
+}  // namespace
+
+bool IsDrawing() { return RenderSystem::Get().drawing(); }
+int Screen::width() { return RenderSystem::Get().width(); }
+int Screen::height() { return RenderSystem::Get().height(); }
+
+void RenderSystem::AddPass(int order, Pass pass) {
+    passes_.push_back({order, std::move(pass)});
+    std::stable_sort(passes_.begin(), passes_.end(), [](const PassEntry& a, const PassEntry& b) { return a.order < b.order; });
+}
+
+void RenderSystem::Init(const EngineOptions& o) {
+    Shutdown();
+    width_ = o.width;
+    height_ = o.height;
+    quit_ = false;
+    captured_ = 0;
+    captureDir_ = o.captureDir;
+    captureEvery_ = std::max(1e-3, static_cast<double>(o.captureEvery));
+    nextCapture_ = captureEvery_;
+    if (o.headless) {
+        if (captureDir_.empty()) return;  // nothing to look at: no drawing at all
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        if (!renderer_) {
+            Debug::LogError(std::string("cannot create the off-screen renderer: ") + SDL_GetError());
+            Runtime::Get().quitRequested = true;
+            Runtime::Get().exitCode = 2;
+            return;
+        }
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            Debug::LogError(std::string("cannot open a window (") + SDL_GetError() +
+                            "); run with --headless where there is no display");
+            Runtime::Get().quitRequested = true;
+            Runtime::Get().exitCode = 2;
+            return;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        window_ = SDL_CreateWindow("Ragbrawl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window_)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (window_ && !renderer_) {
+            Debug::LogWarning(std::string("no GPU renderer (") + SDL_GetError() + "); drawing in software");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!renderer_) {
+            Debug::LogError(std::string("cannot open a window: ") + SDL_GetError());
+            Runtime::Get().quitRequested = true;
+            Runtime::Get().exitCode = 2;
+            return;
+        }
+        SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+    }
+    canvas_ = std::make_unique<Canvas>(renderer_, width_, height_);
+    CreateTargets();
+}
+
+void RenderSystem::Shutdown() {
+    DestroyTargets();
+    canvas_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (surface_) SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    window_ = nullptr;
+    frameDrawn_ = false;
+}
+
+void RenderSystem::CreateTargets() {
+    DestroyTargets();
+    if (!renderer_) return;
+    auto target = [&](int w, int h) {
+        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, std::max(1, w), std::max(1, h));
+        if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        return t;
+    };
+    if (window_) frame_ = target(width_, height_);
+    worldTarget_ = target(width_, height_);
+}
+
+void RenderSystem::DestroyTargets() {
+    for (SDL_Texture** t : {&frame_, &blurA_, &blurB_, &worldTarget_}) {
+        if (*t) SDL_DestroyTexture(*t);
+        *t = nullptr;
+    }
+}
+
+void RenderSystem::Resize(int w, int h) {
+    if (w <= 0 || h <= 0 || (w == width_ && h == height_)) return;
+    width_ = w;
+    height_ = h;
+    if (!renderer_) return;
+    if (surface_) {
+        // Headless: a new surface and renderer of the new size.
+        canvas_.reset();
+        DestroyTargets();
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        canvas_ = std::make_unique<Canvas>(renderer_, w, h);
+    } else {
+        canvas_->Resize(w, h);
+    }
+    CreateTargets();
+}
+
+void RenderSystem::WindowSize(int& w, int& h) const {
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    else { w = width_; h = height_; }
+}
+
+void RenderSystem::OnReset() {
+    RenderWorld::Clear();
+    frameDrawn_ = false;
+    nextCapture_ = captureEvery_;
+}
+
+void RenderSystem::AfterLateUpdate() {
+    float dt = Time::deltaTime();
+    // A system may destroy nothing here, but playing children can add to the list: iterate a copy.
+    std::vector<Renderer*> list = RenderWorld::All();
+    for (Renderer* r : list)
+        if (auto* ps = dynamic_cast<ParticleSystem*>(r)) ps->Simulate(dt);
+}
+
+void RenderSystem::Render() {
+    if (!canvas_) {
+        for (auto& p : passes_) p.pass(nullptr);
+        return;
+    }
+    DrawFrame();
+    Capture();
+    if (window_) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+}
+
+void RenderSystem::DrawFrame() {
+    if (!canvas_) return;
+    Canvas& c = *canvas_;
+    c.BeginFrame();
+    SDL_Texture* frameTarget = window_ ? frame_ : nullptr;
+    const BlurEffect* blur = nullptr;
+    for (BlurEffect* b : FindObjectsOfType<BlurEffect>())
+        if (b->enabled()) { blur = b; break; }
+    if (blur && !worldTarget_) blur = nullptr;
+    SDL_SetRenderTarget(renderer_, blur ? worldTarget_ : frameTarget);
+    c.SetClip(nullptr);
+    Camera* cam = Camera::main();
+    c.Clear(cam ? cam->backgroundColor : Color::Bytes(40, 44, 56));
+    DrawBackgrounds(c);
+    for (auto& p : passes_)
+        if (p.order < 0) p.pass(&c);
+    DrawWorld(c);
+    if (blur) {
+        SDL_SetRenderTarget(renderer_, frameTarget);
+        c.SetClip(nullptr);
+        DrawBlur(c, *blur);
+    }
+    for (auto& p : passes_)
+        if (p.order >= 0) p.pass(&c);
+    c.SetClip(nullptr);
+    frameDrawn_ = true;
+}
+
+void RenderSystem::DrawBackgrounds(Canvas& c) {
+    std::vector<ScreenBackground*> bgs = FindObjectsOfType<ScreenBackground>();
+    std::stable_sort(bgs.begin(), bgs.end(), [](auto* a, auto* b) { return a->order < b->order; });
+    for (ScreenBackground* bg : bgs) {
+        if (!bg->enabled() || bg->sprite.empty()) continue;
+        const SpriteInfo* info = SpriteLibrary::Info(bg->sprite);
+        if (!info) continue;
+        float s = std::max(static_cast<float>(width_) / info->width, static_cast<float>(height_) / info->height);
+        float w = info->width * s, h = info->height * s;
+        TextureRef t = c.Sprite(bg->sprite, w, h);
+        c.DrawTexture(t, SDL_FRect{(static_cast<float>(width_) - w) * 0.5f, (static_cast<float>(height_) - h) * 0.5f, w, h}, bg->color);
+    }
+}
+
+void RenderSystem::DrawBlur(Canvas&, const BlurEffect& blur) {
+    // Down-sampling twice with linear filtering, then drawing back up with a few shifted copies:
+    // cheap on the GPU and in software, and smooth enough for a background.
+    float strength = std::clamp(blur.radius * static_cast<float>(height_) / 720.0f, 2.0f, 48.0f);
+    int bw = std::max(1, static_cast<int>(static_cast<float>(width_) / strength));
+    int bh = std::max(1, static_cast<int>(static_cast<float>(height_) / strength));
+    int aw = std::min(width_, bw * 2), ah = std::min(height_, bh * 2);
+    auto ensure = [&](SDL_Texture*& t, int w, int h) {
+        int tw = 0, th = 0;
+        if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        if (t && tw == w && th == h) return;
+        if (t) SDL_DestroyTexture(t);
+        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    };
+    ensure(blurA_, aw, ah);
+    ensure(blurB_, bw, bh);
+    SDL_Texture* frameTarget = window_ ? frame_ : nullptr;
+    if (!blurA_ || !blurB_) {
+        SDL_SetRenderTarget(renderer_, frameTarget);
+        SDL_RenderCopy(renderer_, worldTarget_, nullptr, nullptr);
+        return;
+    }
+    SDL_SetTextureBlendMode(worldTarget_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(blurA_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderTarget(renderer_, blurA_);
+    SDL_RenderCopy(renderer_, worldTarget_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, blurB_);
+    SDL_RenderCopy(renderer_, blurA_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, frameTarget);
+    SDL_SetTextureBlendMode(blurB_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(blurB_, blur.tint.R8(), blur.tint.G8(), blur.tint.B8());
+    SDL_SetTextureAlphaMod(blurB_, 255);
+    SDL_FRect full{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    SDL_RenderCopyF(renderer_, blurB_, nullptr, &full);
+    // Shifted copies averaged in: alpha 1/2, 1/3, 1/4 keeps each an equal share.
+    SDL_SetTextureBlendMode(blurB_, SDL_BLENDMODE_BLEND);
+    float px = strength * 0.5f;
+    const SDL_FPoint shifts[3] = {{px, px}, {-px, px}, {0, -px}};
+    for (int i = 0; i < 3; ++i) {
+        SDL_SetTextureAlphaMod(blurB_, static_cast<Uint8>(255 / (i + 2)));
+        SDL_FRect d{shifts[i].x - px, shifts[i].y - px, full.w + 2 * px, full.h + 2 * px};
+        SDL_RenderCopyF(renderer_, blurB_, nullptr, &d);
+    }
+    SDL_SetTextureBlendMode(worldTarget_, SDL_BLENDMODE_BLEND);
+}
+
+std::shared_ptr<Texture2D> RenderSystem::ReadPixels() {
+    if (!renderer_ || !frameDrawn_) return nullptr;
+    auto tex = std::make_shared<Texture2D>(width_, height_);
+    SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+    if (window_) SDL_SetRenderTarget(renderer_, frame_);
+    int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, tex->pixels().data(), width_ * 4);
+    if (window_) SDL_SetRenderTarget(renderer_, prev);
+    if (rc != 0) {
+        Debug::LogWarning(std::string("cannot read the screen: ") + SDL_GetError());
+        return nullptr;
+    }
+    // The frame has no transparency.
+    auto& px = tex->pixels();
+    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    tex->Apply();
+    return tex;
+}
+
+void RenderSystem::Capture() {
+    if (captureDir_.empty()) return;
+    double t = Runtime::Get().clock().unscaledTime;
+    if (t + 1e-6 < nextCapture_) return;
+    while (nextCapture_ <= t + 1e-6) nextCapture_ += captureEvery_;
+    ++captured_;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%04d.png", captured_);
+    std::string path = (std::filesystem::path(captureDir_) / name).string();
+    if (auto tex = ReadPixels()) tex->Save(path);
+}
+
+std::shared_ptr<Texture2D> ScreenCapture::ReadScreenPixels() {
+    auto t = RenderSystem::Get().ReadPixels();
+    if (!t) {
+        static bool warned = false;
+        if (!warned) Debug::LogWarning("reading the screen: this run draws nothing (headless without --capture)");
+        warned = true;
+    }
+    return t;
+}
+
+bool ScreenCapture::CaptureScreenshot(const std::string& path) {
+    auto t = ReadScreenPixels();
+    return t && t->Save(path);
+}
+
+}  // namespace rb

@@ -1,0 +1,99 @@
+// The drawing facility: the window (or the off-screen surface of headless captures), the frame's
+// passes, the list of world renderers, and PNG capture. Engine-internal.
+//
+// A frame (Render, after destruction): background pictures and the passes ordered below zero, the
+// world through the main camera, the blur of all that when a BlurEffect is on, then the passes
+// ordered above zero (widgets, the immediate-mode pass), capture, present.
+// Headless without --capture nothing is drawn; passes still run with a null canvas, so widgets
+// and the immediate-mode pass keep answering touches.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/system.h"
+#include "engine/render/canvas.h"
+#include "platform/render.h"
+
+namespace rb {
+
+class RenderWorld {
+public:
+    static void Add(Renderer* r);
+    static void Remove(Renderer* r);
+    static const std::vector<Renderer*>& All();
+    static void Clear();
+};
+
+// The widget toolkit draws renderers that sit under an interface root itself; the world pass skips
+// those for which this test is true.
+void SetInterfaceRendererTest(std::function<bool(const Component*)> fn);
+
+class RenderSystem : public EngineSystem {
+public:
+    static RenderSystem& Get();
+
+    const char* Name() const override { return "render"; }
+    void Init(const EngineOptions& o) override;
+    void Shutdown() override;
+    void AfterLateUpdate() override;
+    void Render() override;
+    void OnReset() override;
+    bool WantsQuit() override { return quit_; }
+
+    // A pass draws into the canvas (null when this run does not draw). Passes with order < 0 are
+    // drawn before the world and blurred with it; those with order > 0 after it.
+    using Pass = std::function<void(Canvas*)>;
+    void AddPass(int order, Pass pass);
+
+    bool drawing() const { return canvas_ != nullptr; }
+    Canvas* canvas() const { return canvas_.get(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The window was resized, or a test wants another size (headless).
+    void Resize(int w, int h);
+    void RequestQuit() { quit_ = true; }
+    bool windowed() const { return window_ != nullptr; }
+    // The window's size in points, for converting mouse positions to pixels.
+    void WindowSize(int& w, int& h) const;
+
+    // Draws a frame now (used by Render and by benchmarks).
+    void DrawFrame();
+    // The last frame drawn, or null.
+    std::shared_ptr<Texture2D> ReadPixels();
+    // Frames written by --capture so far.
+    int capturedFrames() const { return captured_; }
+
+private:
+    void CreateTargets();
+    void DestroyTargets();
+    void DrawWorld(Canvas& c);
+    void DrawBackgrounds(Canvas& c);
+    void DrawBlur(Canvas& c, const BlurEffect& blur);
+    void Capture();
+
+    struct PassEntry {
+        int order;
+        Pass pass;
+    };
+    std::vector<PassEntry> passes_;
+    std::unique_ptr<Canvas> canvas_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;   // headless: the frame itself
+    SDL_Texture* frame_ = nullptr;     // windowed: the frame, copied to the window each present
+    SDL_Texture* blurA_ = nullptr;
+    SDL_Texture* blurB_ = nullptr;
+    SDL_Texture* worldTarget_ = nullptr;
+    int width_ = 1280, height_ = 720;
+    bool quit_ = false;
+    bool frameDrawn_ = false;
+    std::string captureDir_;
+    double captureEvery_ = 1;
+    double nextCapture_ = 0;
+    int captured_ = 0;
+};
+
+}  // namespace rb

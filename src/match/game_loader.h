@@ -1,0 +1,36 @@
+// The loader of the "Loader" scene: opens "Tutorial" on a first run and "Gameplay" once the stored
+// tutorial flag is set, showing the load's progress on a bar 900 widget units wide at the end.
+#pragma once
+
+#include <string>
+
+#include "platform/core.h"
+
+namespace rb {
+
+class GameLoader : public Component {
+    RB_TYPE(GameLoader)
+public:
+    // The loading bar. Until the widget toolkit lands this is the bar's object and the width is
+    // published in `barWidth` (and the run's "loader_bar_width" probe); ShowBarWidth is the one
+    // place that will set the picture widget's width.
+    Ref<GameObject> sprLoad;
+    int barWidth = 0;  // runtime
+
+    static constexpr float kFullBarWidth = 900;
+    // round-half-even(progress × 900), in widget units.
+    static int BarWidth(float progress);
+    // "Gameplay" when the tutorial flag is set, otherwise "Tutorial".
+    static const char* FirstScene();
+
+    void Start() override;
+    // Loads `sceneName` in the background; each frame until it is done the bar shows the progress.
+    // When done the new scene replaces this one (and ends this routine with it).
+    Routine LoadYourAsyncScene(std::string sceneName);
+
+private:
+    void ShowBarWidth(int width);
+    RoutineHandle coroLoad_;
+};
+
+}  // namespace rb

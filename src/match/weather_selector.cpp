@@ -1,0 +1,20 @@
+#include "match/weather_selector.h"
+
+namespace rb {
+
+RB_REFLECT(WeatherEffect, Component) {}
+
+RB_REFLECT(WeatherSelector, Component) {
+    t.Field("Weather", &WeatherSelector::Weather);
+    t.Op("SetRandomWeather", &WeatherSelector::SetRandomWeather);
+}
+
+void WeatherSelector::SetRandomWeather() {
+    int n = static_cast<int>(Weather.size());
+    int k = Random::Range(0, n + 1);
+    for (const Ref<WeatherEffect>& effect : Weather)
+        if (effect) effect->Stop();
+    if (k < n && Weather[static_cast<std::size_t>(k)]) Weather[static_cast<std::size_t>(k)]->PlayWithChildren();
+}
+
+}  // namespace rb

@@ -1,0 +1,95 @@
+#include "progress/persisten_data.h"
+
+#include "platform/debug.h"
+#include "progress/stored_date.h"
+#include "progress/stored_keys.h"
+
+namespace rb {
+
+namespace {
+
+// Only the formats written by this game are expected; anything else reads as the default.
+std::vector<int> FieldsOr(const stored::TextKey& key, std::string_view fallbackText, int count, const char* shape) {
+    std::string text = Prefs::GetString(key.name, fallbackText);
+    if (auto f = SplitStoredFields(text, count)) return *f;
+    Debug::LogWarning("prefs: \"" + std::string(key.name) + "\" holds \"" + text + "\", not " + shape +
+                      "; reading the default " + std::string(fallbackText));
+    return *SplitStoredFields(fallbackText, count);
+}
+
+Date DateOr(const stored::TextKey& key, DateOrder order, const char* shape) {
+    std::string text = key.Get();
+    if (auto d = ParseStoredDate(text, order)) return *d;
+    Debug::LogWarning("prefs: \"" + std::string(key.name) + "\" holds \"" + text + "\", not " + shape +
+                      "; reading the default " + std::string(key.fallback));
+    return *ParseStoredDate(key.fallback, order);
+}
+
+}  // namespace
+
+bool PersistenData::TutorialCompleted() { return stored::TutorialCompleted.GetFlag(); }
+void PersistenData::SetTutorialCompleted(bool completed) { stored::TutorialCompleted.SetFlag(completed); }
+
+int PersistenData::Coin() { return stored::UserCoin.Get(); }
+void PersistenData::SetCoin(int coins) {
+    stored::UserCoin.Set(coins);
+    OnCoinChange.Invoke(coins);
+}
+
+int PersistenData::Life() { return stored::UserLife.Get(); }
+void PersistenData::SetLife(int lives) {
+    stored::UserLife.Set(lives);
+    OnLifeChange.Invoke(lives);
+}
+
+bool PersistenData::Sound() { return stored::Sound.GetFlag(); }
+void PersistenData::SetSound(bool on) { stored::Sound.SetFlag(on); }
+
+bool PersistenData::Music() { return stored::Music.GetFlag(); }
+void PersistenData::SetMusic(bool on) {
+    stored::Music.SetFlag(on);
+    OnMusicChange.Invoke(on);
+}
+
+int PersistenData::Language() { return stored::Language.Get(); }
+void PersistenData::SetLanguage(int index) {
+    stored::Language.Set(index);
+    OnLanguageChange.Invoke(index);
+}
+
+Date PersistenData::DailyRewardDay() {
+    return DateOr(stored::DailyRewardDay, DateOrder::YearFirst, "year:month:day:progress");
+}
+
+int PersistenData::DailyRewardProgress() {
+    return FieldsOr(stored::DailyRewardDay, stored::DailyRewardProgressFallback, 4, "year:month:day:progress")[3];
+}
+
+void PersistenData::SaveRewardProgress(int saveProg) {
+    std::string text = FormatStoredDate(Date::Today(), DateOrder::YearFirst) + ":" + std::to_string(saveProg);
+    Debug::Log(text);
+    stored::DailyRewardDay.Set(text);
+}
+
+int PersistenData::UsingOutfit() { return stored::UsingOutfit.Get(); }
+void PersistenData::SetUsingOutfit(int outfitID) { stored::UsingOutfit.Set(outfitID); }
+int PersistenData::UsingWeapon() { return stored::UsingWeapon.Get(); }
+void PersistenData::SetUsingWeapon(int weaponID) { stored::UsingWeapon.Set(weaponID); }
+
+void PersistenData::UseWeapon(int weaponID) {
+    if (weaponID == -1) {
+        SetUsingWeapon(-1);
+        return;
+    }
+    if (GetWeaponLevel(weaponID) >= 0) SetUsingWeapon(weaponID);
+}
+
+int PersistenData::GetWeaponLevel(int id) { return stored::WeaponLevel.Get(id); }
+void PersistenData::SetWeaponLevel(int id, int level) { stored::WeaponLevel.Set(id, level); }
+int PersistenData::GetOutfitLevel(int id) { return stored::OutfitLevel.Get(id); }
+void PersistenData::SetOutfitLevel(int id, int level) { stored::OutfitLevel.Set(id, level); }
+
+Date PersistenData::MissionDay() { return DateOr(stored::MissionDay, DateOrder::DayFirst, "day:month:year"); }
+void PersistenData::SetMissionDay(Date date) { stored::MissionDay.Set(FormatStoredDate(date, DateOrder::DayFirst)); }
+
+}  // namespace rb

@@ -1,0 +1,64 @@
+// The player's stored data as the game sees it: coins, lives, settings, owned weapons and outfits,
+// the chosen weapon and outfit, the tutorial flag and the daily-reward record. A stateless facade:
+// every read goes to the store (platform/prefs.h), so two readers never disagree. The keys and
+// defaults are in stored_keys.h.
+//
+// Events carry the new value and are raised synchronously after the write, also when the value
+// did not change. A listener may read and write stored data, and add or remove listeners.
+#pragma once
+
+#include "platform/date.h"
+#include "platform/event.h"
+
+namespace rb {
+
+class PersistenData {
+public:
+    static bool TutorialCompleted();
+    static void SetTutorialCompleted(bool completed);
+    static int Coin();
+    static void SetCoin(int coins);  // raises OnCoinChange
+    static int Life();
+    static void SetLife(int lives);  // raises OnLifeChange
+    static bool Sound();
+    static void SetSound(bool on);
+    static bool Music();
+    static void SetMusic(bool on);  // raises OnMusicChange
+    static int Language();
+    static void SetLanguage(int index);  // raises OnLanguageChange
+
+    // The daily reward: the date of the last collection and the calendar position collected then.
+    // A stored text that does not split into enough integer fields reads as the defaults
+    // (1 January 1990, progress -1), with a warning.
+    static Date DailyRewardDay();
+    static int DailyRewardProgress();
+    // Stores today's date with `saveProg` as "year:month:day:progress".
+    static void SaveRewardProgress(int saveProg);
+
+    static int UsingOutfit();
+    static void SetUsingOutfit(int outfitID);
+    static int UsingWeapon();
+    static void SetUsingWeapon(int weaponID);
+    // Chooses the weapon to carry into matches: -1 for none; a weapon that is not owned leaves
+    // the choice as it was.
+    static void UseWeapon(int weaponID);
+
+    // -1 not owned, 0 owned at base level, n after n upgrades.
+    static int GetWeaponLevel(int id);
+    static void SetWeaponLevel(int id, int level);
+    // -1 not owned, 0 owned.
+    static int GetOutfitLevel(int id);
+    static void SetOutfitLevel(int id, int level);
+
+    // The date on which the current daily missions were drawn, stored day first ("9:3:2024");
+    // a text that does not split reads as 1 January 1970, with a warning.
+    static Date MissionDay();
+    static void SetMissionDay(Date date);
+
+    inline static Event<int> OnCoinChange;
+    inline static Event<int> OnLifeChange;
+    inline static Event<int> OnLanguageChange;
+    inline static Event<bool> OnMusicChange;
+};
+
+}  // namespace rb

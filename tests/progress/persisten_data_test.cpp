@@ -1,0 +1,178 @@
+// The stored player data: defaults of a fresh installation, flags, events, the weapon choice and
+// the two date formats.
+#include "progress/persisten_data.h"
+
+#include "../prefs/temp_store.h"
+#include "platform/prefs.h"
+#include "progress/stored_keys.h"
+
+namespace rbtest {
+namespace {
+
+using rb::PersistenData;
+namespace stored = rb::stored;
+
+using StoredData = StoreTest;
+
+TEST_F(StoredData, AFreshInstallationReadsEveryDefault) {
+    EXPECT_EQ(PersistenData::Coin(), 0);
+    EXPECT_EQ(PersistenData::Life(), 5);
+    EXPECT_FALSE(PersistenData::TutorialCompleted());
+    EXPECT_TRUE(PersistenData::Sound());
+    EXPECT_TRUE(PersistenData::Music());
+    EXPECT_EQ(PersistenData::Language(), 0);
+    EXPECT_EQ(PersistenData::UsingOutfit(), 0);
+    EXPECT_EQ(PersistenData::UsingWeapon(), -1);
+    for (int id : {0, 1, 7, 10}) {
+        EXPECT_EQ(PersistenData::GetWeaponLevel(id), -1);
+        EXPECT_EQ(PersistenData::GetOutfitLevel(id), -1);
+    }
+    EXPECT_EQ(PersistenData::DailyRewardDay(), (rb::Date{1990, 1, 1}));
+    EXPECT_EQ(PersistenData::DailyRewardProgress(), -1);
+    EXPECT_EQ(PersistenData::MissionDay(), (rb::Date{1970, 1, 1}));
+    for (const char* p : {"Heal", "Immortal", "Freeze"}) EXPECT_EQ(stored::PowerUpStock.Get(p), 3);
+    for (int slot : {0, 1, 6}) {
+        EXPECT_EQ(stored::DailyMissionType.Get(slot), 0);
+        EXPECT_EQ(stored::DailyMissionAmount.Get(slot), 0.0f);
+        EXPECT_EQ(stored::DailyMissionProgress.Get(slot), 0.0f);
+        EXPECT_FALSE(stored::DailyMissionCollect.GetFlag(slot));
+    }
+    EXPECT_EQ(stored::TimeShowAds.Get(), 45.0f);
+    EXPECT_EQ(stored::QuickPlayLevel.Get(), 0);
+    EXPECT_EQ(stored::LastPlayedGroup.Get(), -1);
+    EXPECT_EQ(stored::PlayerRate.Get(), 0);
+}
+
+TEST_F(StoredData, OnlyAStoredOneReadsAsOn) {
+    struct Case {
+        int stored;
+        bool on;
+    };
+    for (Case c : {Case{1, true}, Case{0, false}, Case{2, false}, Case{-1, false}}) {
+        rb::Prefs::SetInt("Sound", c.stored);
+        rb::Prefs::SetInt("Music", c.stored);
+        rb::Prefs::SetInt("TutorialCompleted", c.stored);
+        EXPECT_EQ(PersistenData::Sound(), c.on) << c.stored;
+        EXPECT_EQ(PersistenData::Music(), c.on) << c.stored;
+        EXPECT_EQ(PersistenData::TutorialCompleted(), c.on) << c.stored;
+    }
+    PersistenData::SetSound(true);
+    EXPECT_EQ(rb::Prefs::GetInt("Sound", -5), 1);
+    PersistenData::SetMusic(false);
+    EXPECT_EQ(rb::Prefs::GetInt("Music", -5), 0);
+}
+
+TEST_F(StoredData, SettersWriteThenRaiseTheirEventEvenForTheSameValue) {
+    std::vector<int> coins;
+    std::vector<bool> music;
+    int seenInListener = -1;
+    auto coinToken = PersistenData::OnCoinChange.Add([&](int v) {
+        coins.push_back(v);
+        seenInListener = PersistenData::Coin();  // the write is done before listeners run
+    });
+    auto musicToken = PersistenData::OnMusicChange.Add([&](bool v) { music.push_back(v); });
+
+    PersistenData::SetCoin(250);
+    PersistenData::SetCoin(PersistenData::Coin());
+    EXPECT_EQ(coins, (std::vector<int>{250, 250}));
+    EXPECT_EQ(seenInListener, 250);
+    PersistenData::SetMusic(false);
+    EXPECT_EQ(music, (std::vector<bool>{false}));
+    PersistenData::SetSound(false);  // no event of its own
+    EXPECT_EQ(coins.size(), 2u);
+
+    PersistenData::OnCoinChange.Remove(coinToken);
+    PersistenData::OnMusicChange.Remove(musicToken);
+}
+
+TEST_F(StoredData, LifeAndLanguageAnnounceTheirChanges) {
+    std::vector<int> lives, languages;
+    auto a = PersistenData::OnLifeChange.Add([&](int v) { lives.push_back(v); });
+    auto b = PersistenData::OnLanguageChange.Add([&](int v) { languages.push_back(v); });
+    PersistenData::SetLife(4);
+    PersistenData::SetLanguage(2);
+    EXPECT_EQ(lives, std::vector<int>{4});
+    EXPECT_EQ(languages, std::vector<int>{2});
+    EXPECT_EQ(PersistenData::Life(), 4);
+    EXPECT_EQ(PersistenData::Language(), 2);
+    PersistenData::OnLifeChange.Remove(a);
+    PersistenData::OnLanguageChange.Remove(b);
+}
+
+TEST_F(StoredData, OnlyAnOwnedWeaponCanBeChosen) {
+    PersistenData::SetWeaponLevel(3, 0);
+    PersistenData::UseWeapon(3);
+    EXPECT_EQ(PersistenData::UsingWeapon(), 3);
+    PersistenData::UseWeapon(5);  // not owned: the choice stays
+    EXPECT_EQ(PersistenData::UsingWeapon(), 3);
+    EXPECT_EQ(rb::Prefs::GetInt("Weapon5", 99), 99);  // and nothing is written for it
+    PersistenData::SetWeaponLevel(5, 4);
+    PersistenData::UseWeapon(5);
+    EXPECT_EQ(PersistenData::UsingWeapon(), 5);
+    PersistenData::UseWeapon(-1);
+    EXPECT_EQ(PersistenData::UsingWeapon(), -1);
+}
+
+TEST_F(StoredData, PerItemKeysAreThePrefixAndTheDecimalId) {
+    PersistenData::SetWeaponLevel(7, 2);
+    PersistenData::SetOutfitLevel(12, 0);
+    EXPECT_EQ(rb::Prefs::GetInt("Weapon7", -9), 2);
+    EXPECT_EQ(rb::Prefs::GetInt("Outfit12", -9), 0);
+    EXPECT_EQ(PersistenData::GetWeaponLevel(7), 2);
+    EXPECT_EQ(PersistenData::GetOutfitLevel(12), 0);
+}
+
+TEST_F(StoredData, TheDailyRewardRecordIsYearFirst) {
+    rb::PinToday(rb::Date{2024, 3, 9});
+    PersistenData::SaveRewardProgress(4);
+    EXPECT_EQ(rb::Prefs::GetString("DailyRewardDay", ""), "2024:3:9:4");
+    EXPECT_EQ(PersistenData::DailyRewardDay(), (rb::Date{2024, 3, 9}));
+    EXPECT_EQ(PersistenData::DailyRewardProgress(), 4);
+}
+
+TEST_F(StoredData, TheMissionDayIsDayFirst) {
+    PersistenData::SetMissionDay(rb::Date{2024, 3, 9});
+    EXPECT_EQ(rb::Prefs::GetString("MissionDay", ""), "9:3:2024");
+    EXPECT_EQ(PersistenData::MissionDay(), (rb::Date{2024, 3, 9}));
+    rb::Prefs::SetString("MissionDay", "31:12:1999");
+    EXPECT_EQ(PersistenData::MissionDay(), (rb::Date{1999, 12, 31}));
+}
+
+TEST_F(StoredData, ADateTextThatDoesNotSplitReadsAsTheDefaultWithAWarning) {
+    struct Case {
+        const char* text;
+        rb::Date day;
+        int progress;
+        int warnings;
+    };
+    const rb::Date defaultDay{1990, 1, 1};
+    const Case cases[] = {
+        {"2024:3:9:4", {2024, 3, 9}, 4, 0},
+        {"2024:3:9:4:extra", {2024, 3, 9}, 4, 0},  // later fields are not read
+        {"2024:3:9", {2024, 3, 9}, -1, 1},         // no progress field
+        {"2024:3", defaultDay, -1, 2},
+        {"", defaultDay, -1, 2},
+        {"garbage", defaultDay, -1, 2},
+        {"2024:x:9:4", defaultDay, -1, 2},
+        {"2024::9:4", defaultDay, -1, 2},
+        {"2024:13:9:4", defaultDay, 4, 1},        // no such month
+        {"2023:2:29:1", defaultDay, 1, 1},        // no such day
+        {"2024:2:29:1", {2024, 2, 29}, 1, 0},     // a leap day
+        {"99999999999:1:1:0", defaultDay, -1, 2}, // not a 32-bit field
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        rb::Prefs::SetString("DailyRewardDay", c.text);
+        LogRecorder log;
+        EXPECT_EQ(PersistenData::DailyRewardDay(), c.day);
+        EXPECT_EQ(PersistenData::DailyRewardProgress(), c.progress);
+        EXPECT_EQ(static_cast<int>(log.warnings.size()), c.warnings);
+    }
+    LogRecorder log;
+    rb::Prefs::SetString("MissionDay", "2024:3:9");  // year first where day first belongs
+    EXPECT_EQ(PersistenData::MissionDay(), (rb::Date{1970, 1, 1}));
+    EXPECT_TRUE(log.Warned("MissionDay"));
+}
+
+}  // namespace
+}  // namespace rbtest

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/input_system.h"
+#include "helpers.h"
+#include "platform/core.h"
+#include "platform/input.h"
+
+using namespace rb;
+
+namespace {
+
+// Records, per frame, what the frame's input step delivered.
+class InputProbe : public Component {
+    RB_TYPE(InputProbe)
+public:
+    std::vector<long> jumpDown, jumpUp, walkHeld, touchBegan, touchEnded;
+    void Update() override {
+        long f = Time::frameCount();
+        if (Input::GetButtonDown("jump")) jumpDown.push_back(f);
+        if (Input::GetButtonUp("jump")) jumpUp.push_back(f);
+        if (Input::GetButton("walk")) walkHeld.push_back(f);
+        for (const Touch& t : Input::touches()) {
+            if (t.phase == TouchPhase::Began) touchBegan.push_back(f);
+            if (t.phase == TouchPhase::Ended) touchEnded.push_back(f);
+        }
+    }
+};
+RB_REFLECT(InputProbe, Component) {}
+
+InputProbe* MakeProbe() {
+    rbtest::FreshWorld();
+    GameObject* go = GameObject::Create("Input");
+    auto* b = go->AddComponent<InputBindings>();
+    b->bindings = {{"space", "jump"}, {"w", "jump"}, {"a", "walk"}, {"left", "walk"}};
+    b->OnDisable();  // added before its fields were set: enable again
+    b->OnEnable();
+    return go->AddComponent<InputProbe>();
+}
+
+void RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) Runtime::Get().Frame(1.0 / 60);
+}
+
+}  // namespace
+
+TEST(InputScript, KeyReachesTheBoundActionOnItsFrame) {
+    InputProbe* p = MakeProbe();
+    std::string err;
+    ASSERT_TRUE(InputSystem::Get().LoadScript(
+        "# times in seconds; frame n of a 60 Hz run ends at n/60 s\n"
+        "0.5 key tap space\n"
+        "1.0 key hold a 0.25\n"
+        "1.0 key down left   # a second key on the same action\n"
+        "1.5 key up left\n",
+        "test.input", &err)) << err;
+    RunFrames(100);
+    EXPECT_EQ(p->jumpDown, (std::vector<long>{30}));
+    EXPECT_EQ(p->jumpUp, (std::vector<long>{31}));  // a tap is seen down for one frame
+    ASSERT_FALSE(p->walkHeld.empty());
+    EXPECT_EQ(p->walkHeld.front(), 60);
+    EXPECT_EQ(p->walkHeld.back(), 89);  // held while either bound key is down
+    EXPECT_EQ(p->walkHeld.size(), 30u);
+}
+
+TEST(InputScript, TouchesAndTapsAreSeenForAFrameEach) {
+    InputProbe* p = MakeProbe();
+    std::string err;
+    ASSERT_TRUE(InputSystem::Get().LoadScript("0.1 tap 10 20\n0.2 touch down 3 50% 50%\n0.3 touch move 3 0 0\n0.4 touch up 3\n", "t", &err)) << err;
+    RunFrames(30);
+    EXPECT_EQ(p->touchBegan, (std::vector<long>{6, 12}));
+    EXPECT_EQ(p->touchEnded, (std::vector<long>{7, 24}));
+    rbtest::FreshWorld();
+    // A pixel position from the top left becomes bottom-left screen pixels.
+    ASSERT_TRUE(InputSystem::Get().LoadScript("0 touch down 1 100 20\n", "t", &err));
+    RunFrames(1);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 1);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).position.x, 100);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).position.y, static_cast<float>(Screen::height() - 20));
+}
+
+TEST(InputScript, FaultsNameTheFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"abc key tap a\n", "test.input:1:"},
+        {"\n\n1 key tap nosuchkey\n", "test.input:3: unknown key 'nosuchkey'"},
+        {"1 key press a\n", "key takes down, up, tap or hold"},
+        {"1 jump\n", "unknown command 'jump'"},
+        {"1 tap 10\n", "tap X Y"},
+        {"1 touch down 1 x 20\n", "a position is two numbers"},
+        {"-1 key tap a\n", "test.input:1:"},
+        {"1 key hold a -2\n", "0 seconds or more"},
+        {"1 button hold x\n", "button NAME"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptEvent> ev;
+        std::string err;
+        EXPECT_FALSE(ParseInputScript(c.text, "test.input", ev, &err)) << c.text;
+        EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
+    }
+}
+
+TEST(InputKeys, NamesRoundTrip) {
+    EXPECT_EQ(static_cast<int>(Input::KeyFromName("h")), 104);
+    EXPECT_EQ(static_cast<int>(Input::KeyFromName("O")), 111);
+    for (const char* n : {"a", "z", "0", "space", "left", "right", "up", "down", "lshift", "f1", "f12", "escape", ",", "kp_5"})
+        EXPECT_EQ(Input::KeyName(Input::KeyFromName(n)), n);
+    EXPECT_EQ(Input::KeyFromName("f13"), KeyCode::None);
+    EXPECT_EQ(Input::KeyFromName(""), KeyCode::None);
+}
+
+TEST(InputScript, GameRunReachesTheSandboxActions) {
+    auto r = rbtest::RunGame("--scene RenderSandbox --seconds 2.5 --input " + std::string(RAGBRAWL_SOURCE_DIR) +
+                             "/tests/scenarios/render_sandbox.input");
+    const auto& p = r["probes"];
+    EXPECT_EQ(p["sandbox_jumps"].get<double>(), 1);
+    EXPECT_EQ(p["sandbox_first_jump_frame"].get<double>(), 60);
+    EXPECT_NEAR(p["sandbox_player_z"].get<double>(), 2.0, 0.1);  // "a" for 0.5 s at 4 units/s, toward +z
+    EXPECT_NEAR(p["sandbox_player_y"].get<double>(), 2.5, 0.1);  // "w" for 0.5 s from y 0.5
+}

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "helpers.h"
+#include "platform/core.h"
+#include "platform/render.h"
+
+using namespace rb;
+
+namespace {
+
+Camera* MakeCamera(Vector3 pos, float size = 5) {
+    GameObject* go = GameObject::Create("Main Camera");
+    go->tag = "MainCamera";
+    go->transform()->SetPosition(pos);
+    go->transform()->SetEulerAngles({0, 90, 0});
+    Camera* c = go->AddComponent<Camera>();
+    c->orthographicSize = size;
+    c->backgroundColor = Color::black();
+    return c;
+}
+
+SpriteRenderer* MakeSprite(const char* layer, Color color, Vector3 pos, float size) {
+    GameObject* go = GameObject::Create("Sprite");
+    go->transform()->SetPosition(pos);
+    go->transform()->SetEulerAngles({0, 90, 0});
+    auto* s = go->AddComponent<SpriteRenderer>();
+    s->sprite = "dot";
+    s->size = {size, size};
+    s->color = color;
+    s->sortingLayerName = layer;
+    return s;
+}
+
+Color PixelAtWorld(const Camera& cam, Vector3 world) {
+    auto tex = ScreenCapture::ReadScreenPixels();
+    EXPECT_TRUE(tex);
+    if (!tex) return {};
+    Vector3 s = cam.WorldToScreenPoint(world);
+    return tex->GetPixel(static_cast<int>(s.x), tex->height() - 1 - static_cast<int>(s.y));
+}
+
+void ExpectNear(Color a, Color b, float tol = 0.05f) {
+    EXPECT_NEAR(a.r, b.r, tol);
+    EXPECT_NEAR(a.g, b.g, tol);
+    EXPECT_NEAR(a.b, b.b, tol);
+}
+
+}  // namespace
+
+TEST(Camera, RoundTripsAndAxes) {
+    struct Case {
+        int w, h;
+        Vector3 camPos;
+        float size;
+    };
+    const Case cases[] = {
+        {1280, 720, {-10, 0, 0}, 5},
+        {1920, 1080, {-10, 0, 0}, 5},
+        {1920, 1080, {-25, 3.5f, -7.25f}, 8},
+        {1280, 720, {-3, -2, 11}, 2.5f},
+    };
+    for (const Case& c : cases) {
+        rbtest::FreshWorld();
+        RenderSystem::Get().Resize(c.w, c.h);
+        Camera* cam = MakeCamera(c.camPos, c.size);
+        for (Vector3 p : {Vector3{0, 0, 0}, Vector3{0, 2.5f, -3}, Vector3{0, -4, 6.5f}, Vector3{0, 1, 1}}) {
+            Vector3 s = cam->WorldToScreenPoint(p);
+            Vector3 back = cam->ScreenToWorldPoint(s);
+            EXPECT_NEAR(back.x, p.x, 1e-3f);
+            EXPECT_NEAR(back.y, p.y, 1e-3f);
+            EXPECT_NEAR(back.z, p.z, 1e-3f);
+            EXPECT_NEAR(s.z, p.x - c.camPos.x, 1e-3f);  // depth along +x
+        }
+        // The camera's own line of sight hits the screen centre; +z is left, +y is up.
+        Vector3 centre = cam->WorldToScreenPoint({0, c.camPos.y, c.camPos.z});
+        EXPECT_NEAR(centre.x, c.w / 2.0f, 1e-3f);
+        EXPECT_NEAR(centre.y, c.h / 2.0f, 1e-3f);
+        Vector3 left = cam->WorldToScreenPoint({0, c.camPos.y, c.camPos.z + 1});
+        Vector3 up = cam->WorldToScreenPoint({0, c.camPos.y + 1, c.camPos.z});
+        EXPECT_LT(left.x, centre.x);
+        EXPECT_GT(up.y, centre.y);
+        // The view is 2 × orthographicSize high whatever the pixel size.
+        Vector3 bottom = cam->ScreenToWorldPoint({0, 0, 10});
+        Vector3 top = cam->ScreenToWorldPoint({0, static_cast<float>(c.h), 10});
+        EXPECT_NEAR(top.y - bottom.y, 2 * c.size, 1e-3f);
+    }
+    RenderSystem::Get().Resize(1280, 720);
+}
+
+TEST(Sorting, TopDrawsOverDefaultWhateverTheCreationOrder) {
+    const Color green = Color::Bytes(34, 214, 31), red = Color::Bytes(218, 55, 53);
+    for (bool topFirst : {true, false}) {
+        rbtest::FreshWorld();
+        rbtest::StartDrawing(640, 360);
+        Camera* cam = MakeCamera({-10, 0, 0});
+        if (topFirst) {
+            MakeSprite("Top", green, {0, 0, 0}, 2);
+            MakeSprite("默认", red, {0, 0, 0}, 2)->sortingOrder = 99;
+        } else {
+            MakeSprite("默认", red, {0, 0, 0}, 2)->sortingOrder = 99;
+            MakeSprite("Top", green, {0, 0, 0}, 2);
+        }
+        // Background layer under the default one, and sortingOrder inside a layer.
+        MakeSprite("Background", Color::blue(), {0, 3, 0}, 2);
+        MakeSprite("默认", Color::white(), {0, 3, 0}, 1)->sortingOrder = 1;
+        MakeSprite("默认", Color::black(), {0, 3, 0}, 0.5f)->sortingOrder = 2;
+        Runtime::Get().Frame(1.0 / 60);
+        ExpectNear(PixelAtWorld(*cam, {0, 0, 0}), green);
+        ExpectNear(PixelAtWorld(*cam, {0, 3, 0.8f}), Color::blue());
+        ExpectNear(PixelAtWorld(*cam, {0, 3, 0.4f}), Color::white());
+        ExpectNear(PixelAtWorld(*cam, {0, 3, 0}), Color::black());
+        rbtest::StopDrawing();
+    }
+}
+
+TEST(Capture, WrittenFrameShowsAKnownSpriteAtItsPlace) {
+    // The sandbox's blue "Top" dot sits at (0, 1.5, -5.5): with the camera at (-10, 0, 0), size 5
+    // and 1280 × 720 that is pixel (1036, 252) from the top left.
+    auto dir = std::filesystem::temp_directory_path() / "ragbrawl-capture-test";
+    std::filesystem::remove_all(dir);
+    auto report = rbtest::RunGame("--scene RenderSandbox --seconds 1 --capture " + dir.string() + " --capture-every 0.5");
+    ASSERT_TRUE(std::filesystem::exists(dir / "frame_0001.png"));
+    ASSERT_TRUE(std::filesystem::exists(dir / "frame_0002.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "frame_0003.png"));
+    std::ifstream in(dir / "frame_0002.png", std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto tex = Texture2D::Decode(bytes);
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->width(), 1280);
+    EXPECT_EQ(tex->height(), 720);
+    ExpectNear(tex->GetPixel(1036, 252), Color::Bytes(0x3A, 0x7B, 0xD5), 0.03f);
+}
+
+TEST(Particles, StoppedEffectEmitsNoMoreButFinishesItsParticles) {
+    rbtest::FreshWorld();
+    GameObject* go = GameObject::Create("Effect");
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->looping = true;
+    ps->rateOverTime = 60;
+    ps->startLifetimeMin = ps->startLifetimeMax = 1.0f;
+    for (int i = 0; i < 30; ++i) Runtime::Get().Frame(1.0 / 60);
+    ASSERT_TRUE(ps->isEmitting());
+    long emitted = ps->emittedCount();
+    EXPECT_NEAR(emitted, 30, 2);
+    ps->Stop();
+    int live = ps->particleCount();
+    EXPECT_GT(live, 20);
+    EXPECT_TRUE(ps->isPlaying());
+    EXPECT_FALSE(ps->isEmitting());
+    for (int i = 0; i < 40; ++i) Runtime::Get().Frame(1.0 / 60);
+    EXPECT_EQ(ps->emittedCount(), emitted);              // nothing new
+    EXPECT_GT(ps->particleCount(), 0);                   // the youngest still live
+    EXPECT_LT(ps->particleCount(), live);                // the oldest have died
+    for (int i = 0; i < 30; ++i) Runtime::Get().Frame(1.0 / 60);
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_FALSE(ps->isPlaying());
+    // Played again it starts over; clearing on stop drops what is out.
+    ps->Play();
+    for (int i = 0; i < 10; ++i) Runtime::Get().Frame(1.0 / 60);
+    EXPECT_GT(ps->particleCount(), 0);
+    ps->Stop(true, ParticleStopBehavior::StopEmittingAndClear);
+    EXPECT_EQ(ps->particleCount(), 0);
+}
+
+TEST(Particles, BurstsPlayWithChildrenAndOncePerPlay) {
+    rbtest::FreshWorld();
+    GameObject* root = GameObject::Create("Burst");
+    root->SetActive(false);  // set up before it wakes, as scene data is
+    auto* a = root->AddComponent<ParticleSystem>();
+    GameObject* child = GameObject::Create("Child", root->transform());
+    auto* b = child->AddComponent<ParticleSystem>();
+    for (ParticleSystem* p : {a, b}) {
+        p->playOnAwake = false;
+        p->rateOverTime = 0;
+        p->duration = 0.5f;
+        p->bursts = {{0, 12}, {0.25f, 5}};
+        p->startLifetimeMin = p->startLifetimeMax = 2;
+    }
+    root->SetActive(true);
+    Runtime::Get().Frame(1.0 / 60);
+    EXPECT_EQ(a->emittedCount() + b->emittedCount(), 0);
+    a->Play();
+    for (int i = 0; i < 60; ++i) Runtime::Get().Frame(1.0 / 60);
+    EXPECT_EQ(a->emittedCount(), 17);
+    EXPECT_EQ(b->emittedCount(), 17);
+    EXPECT_FALSE(a->isEmitting());
+    a->Play(false);
+    for (int i = 0; i < 60; ++i) Runtime::Get().Frame(1.0 / 60);
+    EXPECT_EQ(a->emittedCount(), 34) << a->particleCount();
+    EXPECT_EQ(b->emittedCount(), 17);
+}
+
+TEST(Pictures, MissingPictureWarnsOnceAndDrawsNothing) {
+    rbtest::FreshWorld();
+    int warnings = 0;
+    Debug::SetSink([&](LogKind k, std::string_view line) {
+        if (k == LogKind::Warning && line.find("no_such_picture") != std::string_view::npos) ++warnings;
+    });
+    rbtest::StartDrawing(320, 240);
+    MakeCamera({-10, 0, 0});
+    MakeSprite("默认", Color::white(), {0, 0, 0}, 1)->sprite = "no_such_picture";
+    MakeSprite("默认", Color::white(), {0, 1, 0}, 1)->sprite = "no_such_picture";
+    for (int i = 0; i < 3; ++i) Runtime::Get().Frame(1.0 / 60);
+    Debug::SetSink(nullptr);
+    EXPECT_EQ(warnings, 1);
+    auto tex = ScreenCapture::ReadScreenPixels();
+    ASSERT_TRUE(tex);
+    ExpectNear(tex->GetPixel(160, 120), Color::black());
+    rbtest::StopDrawing();
+}
+
+TEST(Pictures, DecodeRejectsGarbageAndRoundTripsPng) {
+    std::string error;
+    EXPECT_FALSE(Texture2D::Decode({1, 2, 3, 4}, &error));
+    EXPECT_FALSE(error.empty());
+    Texture2D t(3, 2);
+    t.pixels()[0] = 255;
+    t.pixels()[3] = 255;
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(t.EncodeToPNG(png));
+    auto back = Texture2D::Decode(png);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width(), 3);
+    EXPECT_EQ(back->height(), 2);
+    EXPECT_EQ(back->GetPixel(0, 0), Color::red());
+}

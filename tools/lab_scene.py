@@ -8,7 +8,7 @@ def block(name, y, z, height, width, tag="Ground"):
     return {"name": name, "tag": tag, "transform": {"position": [0, y, z]},
             "components": [{"type": "BoxCollider", "size": [1, height, width], "friction": 0.7}],
             "children": [{"name": "Look", "transform": {"rotation": [0, 90, 0]},
-                          "components": [{"type": "SpriteRenderer", "sprite": "lab_block",
+                          "components": [{"type": "SpriteRenderer", "sprite": "block",
                                           "size": [width, height], "sortingOrder": -1}]}]}
 
 FIGHTERS = [(0.0, "#22D61F"), (-1.0, "#DA3735"), (-7.5, "#3A8DFF"), (-9.5, "#FFEA00")]

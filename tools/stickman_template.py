@@ -147,7 +147,7 @@ def build():
 
     # The head picture, mirrored by the facing side, with one accessory per outfit.
     head_slot = {"name": "HeadSlot", "id": "HeadSlot", "transform": {"rotation": [0, 90, 0]},
-                 "components": [{"type": "SpriteRenderer", "id": "HeadSprite", "sprite": "stickman_head",
+                 "components": [{"type": "SpriteRenderer", "id": "HeadSprite", "sprite": "head",
                                  "size": [0.36, 0.36], "sortingLayerName": "默认", "sortingOrder": 1}],
                  "children": []}
     for i, spr in enumerate(OUTFITS):

@@ -126,8 +126,9 @@ Routine CharacterFighting::DoPunch(Ref<Rigidbody> rig, float multiplier, float t
 }
 
 bool CharacterFighting::DoShoot() {
-    if (!weapon || !aimHelper || !aimHelper->aimTarget) return false;
-    return weapon->Shoot(aimHelper->aimTarget->position());
+    // Firing (the weapon's Shoot and its projectiles) arrives with the weapons; until then an
+    // armed attack fires nothing.
+    return false;
 }
 
 void CharacterFighting::PickupWeapon(Weapon* w, bool forcePick) {

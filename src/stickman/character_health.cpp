@@ -102,7 +102,7 @@ void CharacterHealth::HealStickman() {
 void CharacterHealth::ShowHealthBar() {
     if (hpGroup) hpGroup->SetActive(currentHealth > 0);
     if (hpBar) {
-        float x = maxHealth > 0 ? Mathf::Clamp(kBarLength * currentHealth / maxHealth, 0, kBarLength) : 0;
+        float x = maxHealth > 0 ? Mathf::Clamp(kBarLength * currentHealth / maxHealth, 0.0f, kBarLength) : 0;
         hpBar->transform()->SetLocalScale({x, 0.3f, 1});
     }
     OnHealthChange.Invoke(currentHealth, maxHealth);

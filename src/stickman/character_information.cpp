@@ -5,6 +5,8 @@
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
 #include "stickman/character_looks.h"
+#include "stickman/character_movement.h"
+#include "weapons/weapon.h"
 
 namespace rb {
 
@@ -55,7 +57,6 @@ RB_REFLECT(CharacterInformation, Component) {
     t.Field("characterRenderer", &CharacterInformation::characterRenderer);
     t.Field("characterHealth", &CharacterInformation::characterHealth);
     t.Field("characterMovement", &CharacterInformation::characterMovement);
-    t.Field("tweener", &CharacterInformation::tweener);
     t.Field("isDemo", &CharacterInformation::isDemo);
     t.Field("gethit", &CharacterInformation::gethit);
     t.Field("jump", &CharacterInformation::jump);

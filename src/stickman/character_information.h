@@ -18,7 +18,6 @@ class CharacterHealth;
 class CharacterMovement;
 class CharacterParticles;
 class AimHelper;
-class Tween;
 
 // A ground/wall sensor on one body part. Contacts with objects tagged "Ground" count: up to 75° from
 // up is ground, up to 95° a wall, steeper (ceilings, undersides) is ignored.
@@ -64,7 +63,6 @@ public:
     Ref<CharacterRenderer> characterRenderer;
     Ref<CharacterHealth> characterHealth;
     Ref<CharacterMovement> characterMovement;
-    Ref<Tween> tweener;
     RoutineHandle cImmo;
     bool isDemo = false;
     int kills = 0;

@@ -1,12 +1,11 @@
 // How a stickman looks: limb lines flattened onto the arena plane, one colour per fighter with a
-// hit flash that fades back over hitTime, its particle effects, and floating damage numbers.
+// hit flash that fades back over hitTime, and its particle effects.
 #pragma once
 
 #include <vector>
 
 #include "platform/core.h"
 #include "platform/render.h"
-#include "platform/widgets.h"
 
 namespace rb {
 
@@ -54,22 +53,6 @@ public:
     void PlayImmoEffect();
     void StopImmoEffect();
     void PlayFreezeEffect(Vector3 position);
-};
-
-// Floating damage numbers over the stickman that was hit.
-class ShowDamage : public Component {
-    RB_TYPE(ShowDamage)
-public:
-    Ref<Label> sampleLabel;
-    Vector2 moveAmount{40, 120};
-    float rotateMin = 0, rotateMax = 0;
-    float duration = 1;
-    Ref<Camera> gameMainCamera;
-
-    void OnTakeDamage(float damage, bool isHeadshot, Vector3 worldPosition);
-    void Show(int damage, bool isCritical, Vector2 position);
-    // Screen pixels (origin bottom left) to the 1280 × 720 reference layout (origin at the centre).
-    static Vector2 ScreenToLayout(Vector2 screen, int screenWidth, int screenHeight);
 };
 
 }  // namespace rb

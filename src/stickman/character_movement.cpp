@@ -5,6 +5,7 @@
 #include "stickman/character_information.h"
 #include "stickman/character_looks.h"
 #include "stickman/character_posture.h"
+#include "weapons/weapon.h"
 
 namespace rb {
 

@@ -7,6 +7,7 @@
 #include "stickman/character_information.h"
 #include "stickman/character_movement.h"
 #include "stickman/character_posture.h"
+#include "weapons/weapon.h"
 
 namespace rb {
 

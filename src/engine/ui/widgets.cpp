@@ -1,0 +1,229 @@
+// The layout of widgets, their tables, hit areas and wired events.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/render/canvas.h"
+#include "engine/ui/ui_system.h"
+#include "platform/debug.h"
+#include "platform/render.h"
+
+namespace rb {
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+// ---------------------------------------------------------------------------------------------
+
+RB_REFLECT(UIRoot, Component) {
+    t.Field("behindWorld", &UIRoot::behindWorld);
+    t.Field("depth", &UIRoot::depth);
+}
+
+float UIRoot::Scale() {
+    return std::min(static_cast<float>(Screen::width()) / 1280.0f, static_cast<float>(Screen::height()) / 720.0f);
+}
+Vector2 UIRoot::ReferenceToScreen(Vector2 ref) {
+    float s = Scale();
+    return {static_cast<float>(Screen::width()) * 0.5f + ref.x * s, static_cast<float>(Screen::height()) * 0.5f + ref.y * s};
+}
+Vector2 UIRoot::ScreenToReference(Vector2 screen) {
+    float s = Scale();
+    return {(screen.x - static_cast<float>(Screen::width()) * 0.5f) / s, (screen.y - static_cast<float>(Screen::height()) * 0.5f) / s};
+}
+Vector2 UIRoot::VisibleSize() {
+    float s = Scale();
+    return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
+}
+
+RB_REFLECT(UIPanel, Component) {
+    t.Field("alpha", &UIPanel::alpha);
+    t.Field("depth", &UIPanel::depth);
+    t.Field("clipping", &UIPanel::clipping);
+    t.Field("clipCenter", &UIPanel::clipCenter);
+    t.Field("clipSize", &UIPanel::clipSize);
+}
+
+RB_REFLECT(UIWidget, Component) {
+    t.Field("width", &UIWidget::width);
+    t.Field("height", &UIWidget::height);
+    t.Field("depth", &UIWidget::depth);
+    t.Field("color", &UIWidget::color);
+    t.Field("pivot", &UIWidget::pivot);
+}
+
+namespace {
+Vector2 PivotOffset(UIPivot p) {
+    int i = static_cast<int>(p);
+    float px = static_cast<float>(i % 3) * 0.5f;        // 0 left, 0.5 centre, 1 right
+    float py = 1.0f - static_cast<float>(i / 3) * 0.5f;  // 1 top, 0.5 middle, 0 bottom
+    return {px, py};
+}
+}  // namespace
+
+Rect UIWidget::localRect() const {
+    Vector2 p = PivotOffset(pivot);
+    return {-p.x * width, -p.y * height, width, height};
+}
+
+float UIWidget::finalAlpha() const {
+    float a = 1;
+    for (const Transform* t = transform(); t; t = t->parent()) {
+        const GameObject* go = t->gameObject();
+        if (const auto* w = go->GetComponent<UIWidget>()) a *= w->color.a;
+        if (const auto* p = go->GetComponent<UIPanel>()) a *= p->alpha;
+        if (go->GetComponent<UIRoot>()) break;
+    }
+    return a;
+}
+
+Vector2 UISystem::RefPosition(const Transform* t, Vector2* scale) {
+    const Transform* root = t;
+    for (const Transform* p = t; p; p = p->parent())
+        if (p->gameObject()->GetComponent<UIRoot>()) {
+            root = p;
+            break;
+        }
+    Vector3 local = root->InverseTransformPoint(t->position());
+    if (scale) {
+        Vector3 a = t->lossyScale(), b = root->lossyScale();
+        *scale = {b.x != 0 ? a.x / b.x : a.x, b.y != 0 ? a.y / b.y : a.y};
+    }
+    return {local.x, local.y};
+}
+
+Rect UIWidget::screenRect() const {
+    Vector2 s;
+    Vector2 p = UISystem::RefPosition(transform(), &s);
+    Rect r = localRect();
+    float u = UIRoot::Scale();
+    Vector2 a = UIRoot::ReferenceToScreen({p.x + r.x * s.x, p.y + r.y * s.y});
+    float w = r.width * s.x * u, h = r.height * s.y * u;
+    return {w < 0 ? a.x + w : a.x, h < 0 ? a.y + h : a.y, std::fabs(w), std::fabs(h)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+// ---------------------------------------------------------------------------------------------
+
+RB_REFLECT(UISprite, UIWidget) {
+    t.Field("spriteName", &UISprite::spriteName);
+    t.Field("spriteType", &UISprite::spriteType);
+    t.Field("fillAmount", &UISprite::fillAmount);
+    t.Field("invert", &UISprite::invert);
+    t.Field("border", &UISprite::border);
+    t.Field("flipX", &UISprite::flipX);
+    t.Field("flipY", &UISprite::flipY);
+    t.Op("MakePixelPerfect", &UISprite::MakePixelPerfect);
+    t.Op("SetFillAmount", &UISprite::SetFillAmount);
+}
+
+void UISprite::MakePixelPerfect() {
+    if (const SpriteInfo* info = SpriteLibrary::Info(spriteName)) {
+        width = info->width;
+        height = info->height;
+    }
+}
+
+RB_REFLECT(UITexture, UIWidget) {}
+
+void UITexture::MakePixelPerfect() {
+    if (!mainTexture) return;
+    width = static_cast<float>(mainTexture->width());
+    height = static_cast<float>(mainTexture->height());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hit areas and events
+// ---------------------------------------------------------------------------------------------
+
+RB_REFLECT(UIBoxCollider, Component) {
+    t.Field("center", &UIBoxCollider::center);
+    t.Field("size", &UIBoxCollider::size);
+    t.Field("autoSize", &UIBoxCollider::autoSize);
+}
+
+Rect UIBoxCollider::localRect() const {
+    if (autoSize)
+        if (const auto* w = GetComponent<UIWidget>()) return w->localRect();
+    return {center.x - size.x * 0.5f, center.y - size.y * 0.5f, size.x, size.y};
+}
+
+bool UIBoxCollider::ContainsScreenPoint(Vector2 screen) const {
+    Vector2 s;
+    Vector2 p = UISystem::RefPosition(transform(), &s);
+    Vector2 ref = UIRoot::ScreenToReference(screen);
+    Rect r = localRect();
+    if (s.x == 0 || s.y == 0) return false;
+    float lx = (ref.x - p.x) / s.x, ly = (ref.y - p.y) / s.y;
+    return lx >= r.x && lx <= r.x + r.width && ly >= r.y && ly <= r.y + r.height;
+}
+
+RB_REFLECT_RECORD(EventDelegate) {
+    t.Field("target", &EventDelegate::target);
+    t.Field("method", &EventDelegate::method);
+    t.Field("argument", &EventDelegate::argument);
+}
+
+bool EventDelegate::Execute() const {
+    Component* c = target.get();
+    if (!c) {
+        if (target.id()) Debug::LogWarning("a wired event's target is gone (operation '" + method + "')");
+        return false;
+    }
+    // A reference to an object lands on its Transform: take the first component with the operation.
+    Component* chosen = c;
+    const OpInfo* op = c->GetType().FindOp(method);
+    if (!op)
+        for (const auto& other : c->gameObject()->components())
+            if (!other->IsDestroyed())
+                if (const OpInfo* o = other->GetType().FindOp(method)) {
+                    chosen = other.get();
+                    op = o;
+                    break;
+                }
+    if (!op) {
+        Debug::LogWarning("a wired event names '" + method + "', which nothing on " + c->gameObject()->name + " has");
+        return false;
+    }
+    OpArg arg;
+    arg.kind = op->arg;
+    switch (op->arg) {
+        case OpArgKind::Int: arg.i = std::atoi(argument.c_str()); break;
+        case OpArgKind::Float: arg.f = static_cast<float>(std::atof(argument.c_str())); break;
+        case OpArgKind::Bool: arg.b = argument == "true" || argument == "1"; break;
+        case OpArgKind::String: arg.s = argument; break;
+        case OpArgKind::Object: arg.object = chosen->gameObject()->id(); break;
+        case OpArgKind::None: break;
+    }
+    return chosen->GetType().Call(chosen, method, arg);
+}
+
+void EventDelegate::ExecuteAll(const std::vector<EventDelegate>& list) {
+    // A call may destroy the list's owner: work on a copy.
+    std::vector<EventDelegate> copy = list;
+    for (const EventDelegate& d : copy) d.Execute();
+}
+
+RB_REFLECT(UIButton, Component) {
+    t.Field("onPress", &UIButton::onPress);
+    t.Field("onRelease", &UIButton::onRelease);
+    t.Field("onClick", &UIButton::onClick);
+    t.Field("onDrag", &UIButton::onDrag);
+    t.Field("action", &UIButton::action);
+    t.Field("pressedTint", &UIButton::pressedTint);
+    t.Field("disabledColor", &UIButton::disabledColor);
+    t.Op("SetEnabled", static_cast<void (UIButton::*)(bool)>(&UIButton::SetEnabled));
+}
+
+bool UIButton::isEnabled() const {
+    const auto* c = GetComponent<UIBoxCollider>();
+    return !c || c->enabled();
+}
+
+void UIButton::SetEnabled(bool on) {
+    if (auto* c = GetComponent<UIBoxCollider>()) c->SetEnabled(on);
+}
+
+bool UIButton::isPressed() const { return UISystem::Get().IsPressed(gameObject()); }
+
+}  // namespace rb

@@ -1,6 +1,7 @@
 #include "stickman/character_information.h"
 
 #include "match/camera_shake_controller.h"
+#include "platform/widgets.h"
 #include "progress/persisten_data.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
@@ -57,6 +58,7 @@ RB_REFLECT(CharacterInformation, Component) {
     t.Field("characterRenderer", &CharacterInformation::characterRenderer);
     t.Field("characterHealth", &CharacterInformation::characterHealth);
     t.Field("characterMovement", &CharacterInformation::characterMovement);
+    t.Field("tweener", &CharacterInformation::tweener);
     t.Field("isDemo", &CharacterInformation::isDemo);
     t.Field("gethit", &CharacterInformation::gethit);
     t.Field("jump", &CharacterInformation::jump);

@@ -18,6 +18,7 @@ class CharacterHealth;
 class CharacterMovement;
 class CharacterParticles;
 class AimHelper;
+class TweenPosition;
 
 // A ground/wall sensor on one body part. Contacts with objects tagged "Ground" count: up to 75° from
 // up is ground, up to 95° a wall, steeper (ceilings, undersides) is ignored.
@@ -63,6 +64,7 @@ public:
     Ref<CharacterRenderer> characterRenderer;
     Ref<CharacterHealth> characterHealth;
     Ref<CharacterMovement> characterMovement;
+    Ref<TweenPosition> tweener;
     RoutineHandle cImmo;
     bool isDemo = false;
     int kills = 0;

@@ -178,8 +178,8 @@ def build():
         {"type": "FollowTransform", "transformToFollow": {"ref": "Head"}}],
         "children": [
             {"name": "HpBack", "transform": {"position": [0, 0.42, 0], "rotation": [0, 90, 0]},
-             "components": [{"type": "SpriteRenderer", "sprite": "bar_back", "size": [0.5, 0.3],
-                             "sortingLayerName": "Top", "sortingOrder": 1, "color": "#000000A0"}]},
+             "components": [{"type": "SpriteRenderer", "sprite": "bar_bg", "size": [0.99, 0.1],
+                             "sortingLayerName": "Top", "sortingOrder": 1}]},
             {"name": "HpBar", "transform": {"position": [0, 0.42, 0], "rotation": [0, 90, 0],
                                             "scale": [1.9, 0.3, 1]},
              "components": [{"type": "SpriteRenderer", "id": "HpBarSprite", "sprite": "bar_fill",

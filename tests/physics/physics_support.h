@@ -1,0 +1,59 @@
+// Shared fixtures of the physics tests: a wiped world, bodies made in one line, a recording
+// contact listener and a log listener.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/runtime.h"
+#include "platform/core.h"
+#include "platform/physics.h"
+
+namespace rb::test {
+
+// Records every contact event its object receives, in order.
+class ContactRecorder : public Component {
+    RB_TYPE(ContactRecorder)
+public:
+    struct Entry {
+        char kind;  // 'E'nter, 'S'tay, 'X' exit
+        long step;
+        std::string other;
+        int contacts;
+        Vector3 normal;  // of the first contact point
+        Vector3 point;
+        Vector3 relativeVelocity;
+        bool otherHasBody;
+    };
+    std::vector<Entry> log;
+    int Count(char kind, const std::string& other = {}) const;
+    void OnCollisionEnter(const Collision& c) override { Add('E', c); }
+    void OnCollisionStay(const Collision& c) override { Add('S', c); }
+    void OnCollisionExit(const Collision& c) override { Add('X', c); }
+
+private:
+    void Add(char kind, const Collision& c);
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // One frame of 1/60 s: one fixed step at the default settings.
+    void Steps(int n = 1);
+    long step() const { return steps_; }
+
+    GameObject* Floor(float top = 0, float halfWidth = 20);
+    GameObject* Ball(const std::string& name, Vector3 pos, float radius = 0.5f, float mass = 1);
+    GameObject* Box(const std::string& name, Vector3 pos, Vector3 size, float mass = 1);
+    static Rigidbody* Body(GameObject* g) { return g->GetComponent<Rigidbody>(); }
+
+    std::vector<std::string> warnings;
+
+private:
+    long steps_ = 0;
+};
+
+}  // namespace rb::test

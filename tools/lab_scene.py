@@ -11,20 +11,20 @@ def block(name, y, z, height, width, tag="Ground"):
                           "components": [{"type": "SpriteRenderer", "sprite": "block",
                                           "size": [width, height], "sortingOrder": -1}]}]}
 
-FIGHTERS = [(0.0, "#22D61F"), (-1.0, "#DA3735"), (-7.5, "#3A8DFF"), (-9.5, "#FFEA00")]
+FIGHTERS = [(0.0, "#22D61F"), (-1.0, "#DA3735"), (-5.8, "#3A8DFF"), (-7.2, "#FFEA00")]
 
 objects = [
-    {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [-10, 3.2, -0.5], "rotation": [0, 90, 0]},
-     "components": [{"type": "Camera", "orthographicSize": 6.2, "backgroundColor": "#3A4050"}]},
-    block("Floor", -0.5, -0.5, 1.0, 23),
-    block("WallLeft", 3.0, 10.75, 7.0, 0.5),
-    block("WallRight", 3.0, -11.75, 7.0, 0.5),
-    block("Platform", 2.35, -4.5, 0.3, 2.5),
+    {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [-10, 3.0, 0], "rotation": [0, 90, 0]},
+     "components": [{"type": "Camera", "orthographicSize": 4.6, "backgroundColor": "#3A4050"}]},
+    block("Floor", -0.5, 0, 1.0, 17),
+    block("WallLeft", 3.0, 8.25, 7.0, 0.5),
+    block("WallRight", 3.0, -8.25, 7.0, 0.5),
+    block("Platform", 2.35, -3.5, 0.3, 2.2),
 ]
 for i, (z, colour) in enumerate(FIGHTERS):
     objects.append({"prefab": "Stickman", "id": "p%d" % i, "name": "Stickman %d" % i, "layer": 9 + i,
                     "transform": {"position": [0, 0.02, z]}})
-objects.append({"prefab": "Weapon_Pistol", "id": "pistol", "name": "Pistol", "transform": {"position": [0, 0.6, 5.5],
+objects.append({"prefab": "Weapon_Pistol", "id": "pistol", "name": "Pistol", "transform": {"position": [0, 0.6, 6.5],
                                                                                      "rotation": [0, 90, 0]}})
 objects.append({"name": "Lab", "components": [
     {"type": "StickmanLab", "stickmen": [{"ref": "p%d" % i} for i in range(4)],

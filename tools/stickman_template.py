@@ -54,9 +54,13 @@ TUNING = {
     "armPull": 300,
     "forceMultiplier": 200,
     "jumpForceMultiplier": 12,
-    "punchForce": 2400,
-    "punchTime": 0.3,
-    "punchCurve": [[0, 0, 0, 0], [0.15, 1, 0, 0], [0.7, 1, 0, 0], [1, 0, 0, 0]],
+    # The swing: fast enough that a hand meets a body above the 5-unit hit speed inside the first
+    # 0.2 s; the hit's push (aim x 15 x 75 x limbForce, halved, as an impulse) knocks a fighter
+    # back a step without throwing it across the arena.
+    "punchForce": 12000,
+    "punchTime": 0.25,
+    "punchCurve": [[0, 0.5, 0, 0], [0.1, 1, 0, 0], [0.6, 1, 0, 0], [1, 0, 0, 0]],
+    "limbForce": 0.03,
     "kneeRunSpring": [40, 5],
 }
 
@@ -133,7 +137,8 @@ def build():
     for n in BODIES:
         objects[n]["components"].append({"type": "CharacterPart", "isHead": n == "Head"})
     for n in ("HandL", "HandR", "KneeL"):
-        objects[n]["components"].append({"type": "CharacterPunch", "aimHelper": {"ref": "Aim"}})
+        objects[n]["components"].append({"type": "CharacterPunch", "aimHelper": {"ref": "Aim"},
+                                         "forceMultiplier": TUNING["limbForce"]})
 
     # Joint points the limb lines run through.
     objects["Torso"]["children"] += [marker("Neck", 1.68, "Torso")]
@@ -146,18 +151,23 @@ def build():
     objects["HandR"]["children"].append({"name": "HoldPosition", "id": "HoldPosition"})
 
     # The head picture, mirrored by the facing side, with one accessory per outfit.
-    head_slot = {"name": "HeadSlot", "id": "HeadSlot", "transform": {"rotation": [0, 90, 0]},
-                 "components": [{"type": "SpriteRenderer", "id": "HeadSprite", "sprite": "head",
-                                 "size": [0.36, 0.36], "sortingLayerName": "默认", "sortingOrder": 1}],
-                 "children": []}
+    # The slot follows the head's position only: the head body yaws with every turn, and the
+    # facing side is shown by mirroring the slot alone.
+    head_slot = {"name": "HeadSlot", "id": "HeadSlot", "transform": {"position": [0, 1.87, 0]},
+                 "components": [{"type": "FollowTransform", "transformToFollow": {"ref": "Head"}}],
+                 "children": [{"name": "HeadPicture", "transform": {"rotation": [0, 90, 0]},
+                               "components": [{"type": "SpriteRenderer", "id": "HeadSprite", "sprite": "head",
+                                               "size": [0.36, 0.36], "sortingLayerName": "默认",
+                                               "sortingOrder": 1}],
+                               "children": []}]}
     for i, spr in enumerate(OUTFITS):
         o = {"name": "Outfit%d" % i, "id": "Outfit%d" % i, "active": i == 0,
              "transform": {"position": [0, 0.12, 0]}}
         if spr:
             o["components"] = [{"type": "SpriteRenderer", "sprite": spr, "size": [0.34, 0.34],
                                 "sortingLayerName": "默认", "sortingOrder": 2}]
+        o["transform"]["rotation"] = [0, 90, 0]
         head_slot["children"].append(o)
-    objects["Head"]["children"].append(head_slot)
 
     lines = [
         line("Spine", ["Neck", "Pelvis"]),
@@ -251,7 +261,7 @@ def build():
          "takeDamageEffect": {"ref": "TakeDamageEffect"}, "healEffect": {"ref": "HealEffect"},
          "immoEffect": {"ref": "ImmoEffect"}, "freezeEffect": {"ref": "FreezeEffect"}},
     ]
-    children = [objects[n] for n in BODIES] + lines + [aim, hp, effects]
+    children = [objects[n] for n in BODIES] + lines + [head_slot, aim, hp, effects]
     # Every object of a fighter lives on its layer (9 for slot 0; spawners move the whole tree).
     def on_layer(o):
         o["layer"] = 9

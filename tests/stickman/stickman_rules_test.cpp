@@ -77,7 +77,9 @@ TEST_F(Stickmen, SensorsTellGroundFromWallsAndCeilings) {
         sensor->Sense(GroundContact(floor_, n, {0, 0, 0}));
         EXPECT_EQ(sensor->isGrounded, c.ground) << c.degrees;
         EXPECT_EQ(s->sinceWall == 0, c.wall) << c.degrees;
-        if (c.wall) EXPECT_NEAR(Vector3::Distance(s->wallNormal, n), 0, 1e-5);
+        if (c.wall) {
+            EXPECT_NEAR(Vector3::Distance(s->wallNormal, n), 0, 1e-5);
+        }
     }
     // Only objects tagged "Ground" count.
     GameObject* crate = GameObject::Create("crate");
@@ -277,7 +279,9 @@ TEST_F(Stickmen, PunchesCountOnlyFastContactsInTheHitWindow) {
         col.relativeVelocity = {0, 0, c.speed};
         hand->OnCollisionEnter(col);
         EXPECT_EQ(b->characterHealth->currentHealth < 100, c.hits) << c.speed << " " << c.sincePunch;
-        if (c.hits) EXPECT_FLOAT_EQ(b->characterHealth->currentHealth, 100 - 20 * 1.8f) << "head hit with bare hands";
+        if (c.hits) {
+            EXPECT_FLOAT_EQ(b->characterHealth->currentHealth, 100 - 20 * 1.8f) << "head hit with bare hands";
+        }
     }
     // A punch into a wall (no body) ends the swing and restarts the wait.
     f->sincePunch = 0.05f;
@@ -334,6 +338,60 @@ TEST_F(Stickmen, PickingUpNeedsForceWhenArmed) {
     EXPECT_EQ(changes, 3);  // true, false, true
     Frames(200);  // 3 s later the dropped weapon returns to the default layer
     EXPECT_EQ(w1->cols[0]->gameObject()->layer(), 0);
+}
+
+}  // namespace
+}  // namespace rb
+
+#include "platform/widgets.h"
+#include "stickman/show_damage.h"
+
+namespace rb {
+namespace {
+
+TEST(ShowDamageTest, ScreenPointsMapToTheReferenceLayout) {
+    struct Case { Vector2 screen; int w, h; Vector2 layout; };
+    for (Case c : {Case{{960, 540}, 1920, 1080, {0, 0}}, Case{{1440, 810}, 1920, 1080, {320, 180}},
+                   Case{{640, 360}, 1280, 720, {0, 0}}, Case{{0, 0}, 1280, 720, {-640, -360}},
+                   Case{{1001, 500}, 2001, 1001, {0.64f, 0}}}) {
+        Vector2 p = ShowDamage::ScreenToLayout(c.screen, c.w, c.h);
+        EXPECT_NEAR(p.x, c.layout.x, 0.01f) << c.w;
+        EXPECT_NEAR(p.y, c.layout.y, 0.01f) << c.h;
+    }
+}
+
+TEST(ShowDamageTest, NumbersRoundHalvesToEvenAndHeadShotsStandOut) {
+    Runtime::Get().Reset();
+    GameObject* ui = GameObject::Create("UI");
+    ui->AddComponent<UIRoot>();
+    GameObject* display = GameObject::Create("Damage", ui->transform());
+    auto* show = display->AddComponent<ShowDamage>();
+    GameObject* sample = GameObject::Create("Sample", display->transform());
+    sample->SetActive(false);
+    auto* label = sample->AddComponent<UILabel>();
+    label->text = "-";
+    sample->AddComponent<TweenPosition>();
+    sample->AddComponent<TweenAlpha>()->from = 1;
+    show->sampleLabel = label;
+    show->duration = 1;
+    struct Case { float damage; bool head; const char* text; int size; Color color; };
+    for (Case c : {Case{27, true, "-27", 50, Color::yellow()}, Case{19.5f, false, "-20", 30, Color::white()},
+                   Case{18.5f, false, "-18", 30, Color::white()}}) {
+        show->Show(Mathf::RoundToInt(c.damage), c.head, {100, 50});
+        UILabel* made = display->transform()->GetChild(display->transform()->childCount() - 1)->GetComponent<UILabel>();
+        ASSERT_NE(made, label);
+        EXPECT_EQ(made->text, c.text);
+        EXPECT_EQ(made->fontSize, c.size);
+        EXPECT_EQ(made->color, c.color);
+        EXPECT_EQ(made->transform()->localPosition(), Vector3(100, 50, 0));
+        auto* move = made->GetComponent<TweenPosition>();
+        EXPECT_NEAR(move->to.y, 50 + show->moveAmount.y, 1e-4);
+        EXPECT_LE(std::fabs(move->to.x - 100), show->moveAmount.x + 1e-4);
+        EXPECT_FLOAT_EQ(move->duration, 0.75f);
+    }
+    for (int i = 0; i < 76; ++i) Runtime::Get().Frame(1.0 / 60);
+    EXPECT_EQ(display->transform()->childCount(), 1) << "each number is removed 1.25 durations later";
+    Runtime::Get().Reset();
 }
 
 }  // namespace

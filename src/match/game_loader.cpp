@@ -22,7 +22,7 @@ Routine GameLoader::LoadYourAsyncScene(std::string sceneName) {
 }
 
 void GameLoader::ShowBarWidth(int width) {
-    barWidth = width;
+    if (sprLoad) sprLoad->width = static_cast<float>(width);
     Application::SetProbe("loader_bar_width", width);
 }
 

@@ -5,17 +5,15 @@
 #include <string>
 
 #include "platform/core.h"
+#include "platform/widgets.h"
 
 namespace rb {
 
 class GameLoader : public Component {
     RB_TYPE(GameLoader)
 public:
-    // The loading bar. Until the widget toolkit lands this is the bar's object and the width is
-    // published in `barWidth` (and the run's "loader_bar_width" probe); ShowBarWidth is the one
-    // place that will set the picture widget's width.
-    Ref<GameObject> sprLoad;
-    int barWidth = 0;  // runtime
+    // The loading bar; its width is also the run's "loader_bar_width" probe.
+    Ref<UISprite> sprLoad;
 
     static constexpr float kFullBarWidth = 900;
     // round-half-even(progress × 900), in widget units.

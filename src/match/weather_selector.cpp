@@ -2,8 +2,6 @@
 
 namespace rb {
 
-RB_REFLECT(WeatherEffect, Component) {}
-
 RB_REFLECT(WeatherSelector, Component) {
     t.Field("Weather", &WeatherSelector::Weather);
     t.Op("SetRandomWeather", &WeatherSelector::SetRandomWeather);
@@ -12,9 +10,9 @@ RB_REFLECT(WeatherSelector, Component) {
 void WeatherSelector::SetRandomWeather() {
     int n = static_cast<int>(Weather.size());
     int k = Random::Range(0, n + 1);
-    for (const Ref<WeatherEffect>& effect : Weather)
-        if (effect) effect->Stop();
-    if (k < n && Weather[static_cast<std::size_t>(k)]) Weather[static_cast<std::size_t>(k)]->PlayWithChildren();
+    for (const Ref<ParticleSystem>& effect : Weather)
+        if (effect) effect->Stop(true);
+    if (k < n && Weather[static_cast<std::size_t>(k)]) Weather[static_cast<std::size_t>(k)]->Play(true);
 }
 
 }  // namespace rb

@@ -6,28 +6,8 @@
 #include "match/follow_transform.h"
 #include "match/game_loader.h"
 #include "match/weather_selector.h"
+#include "platform/render.h"
 #include "progress/persisten_data.h"
-
-namespace rb {
-
-// A weather effect that counts what it was told.
-class RecordingWeather : public WeatherEffect {
-    RB_TYPE(RecordingWeather)
-public:
-    bool playing = false;
-    int plays = 0, stops = 0;
-    void PlayWithChildren() override {
-        playing = true;
-        ++plays;
-    }
-    void Stop() override {
-        playing = false;
-        ++stops;
-    }
-};
-RB_REFLECT(RecordingWeather, WeatherEffect) {}
-
-}  // namespace rb
 
 namespace rbtest {
 namespace {
@@ -70,13 +50,18 @@ protected:
     rb::WeatherSelector* MakeSelector(int effects) {
         auto* sel = rb::GameObject::Create("Weather")->AddComponent<rb::WeatherSelector>();
         for (int i = 0; i < effects; ++i) {
-            auto* e = rb::GameObject::Create("Effect" + std::to_string(i))->AddComponent<rb::RecordingWeather>();
-            recorders.push_back(e);
+            rb::GameObject* go = rb::GameObject::Create("Effect" + std::to_string(i));
+            go->SetActive(false);  // set up before it wakes, so it does not play on its own
+            auto* e = go->AddComponent<rb::ParticleSystem>();
+            e->playOnAwake = false;
+            e->looping = true;
+            go->SetActive(true);
+            effects_.push_back(e);
             sel->Weather.push_back(e);
         }
         return sel;
     }
-    std::vector<rb::RecordingWeather*> recorders;
+    std::vector<rb::ParticleSystem*> effects_;
 };
 
 TEST_F(Weather, AClearSkyIsAsLikelyAsEachWeather) {
@@ -88,8 +73,8 @@ TEST_F(Weather, AClearSkyIsAsLikelyAsEachWeather) {
         sel->SetRandomWeather();
         int playing = 0, which = 3;
         for (int k = 0; k < 3; ++k)
-            if (recorders[k]->playing) ++playing, which = k;
-        ASSERT_LE(playing, 1);
+            if (effects_[k]->isEmitting()) ++playing, which = k;
+        ASSERT_LE(playing, 1) << "every draw stops the other effects first";
         ++seen[which];
     }
     for (int k = 0; k < 4; ++k) {
@@ -97,16 +82,20 @@ TEST_F(Weather, AClearSkyIsAsLikelyAsEachWeather) {
         EXPECT_GT(seen[k], 880) << "outcome " << k;
         EXPECT_LT(seen[k], 1120) << "outcome " << k;
     }
-    for (auto* r : recorders) EXPECT_EQ(r->stops, draws);  // every draw stops every effect first
 }
 
 TEST_F(Weather, NoEffectsMeansNoWeather) {
     rb::WeatherSelector* sel = MakeSelector(0);
     sel->SetRandomWeather();  // k = 0 = N: nothing to play, nothing to fail
     rb::WeatherSelector* withGone = MakeSelector(2);
-    rb::Destroy(recorders[0]->gameObject());
-    for (int i = 0; i < 50; ++i) withGone->SetRandomWeather();  // a removed effect is skipped
-    EXPECT_EQ(recorders[0]->plays, 0);
+    rb::Destroy(effects_[0]->gameObject());
+    RunFrames(1);
+    int secondPlayed = 0;
+    for (int i = 0; i < 60; ++i) {
+        withGone->SetRandomWeather();  // a removed effect is skipped
+        secondPlayed += effects_[1]->isEmitting() ? 1 : 0;
+    }
+    EXPECT_GT(secondPlayed, 5) << "the remaining effect still gets its turns";
 }
 
 using Helpers = StoreTest;

@@ -259,3 +259,63 @@ TEST_F(Bodies, SleepsAfterTwoSecondsAloneAndWakesWhenPushed) {
 }
 
 }  // namespace rb::test
+
+namespace rb::test {
+
+TEST_F(Bodies, AConstantForcePushesWhileEnabled) {
+    GameObject* ball = Ball("ball", {0, 5, 0}, 0.25f, 2);
+    Rigidbody* rb = Body(ball);
+    rb->useGravity = false;
+    rb->angularDrag = 0;
+    auto* cf = ball->AddComponent<ConstantForce>();
+    cf->force = {0, 0, 4};
+    Steps(30);
+    EXPECT_NEAR(rb->velocity().z, 4 / 2.0f * 0.5f, 1e-3f) << "F/m for half a second";
+    cf->SetEnabled(false);
+    Steps(30);
+    EXPECT_NEAR(rb->velocity().z, 1, 1e-3f);
+    // The relative force turns with the body.
+    cf->force = {};
+    cf->relativeForce = {0, 0, 4};
+    rb->SetRotation(Quaternion::Euler(0, 90, 0));  // local forward is world +x now
+    cf->SetEnabled(true);
+    Steps(30);
+    EXPECT_NEAR(rb->velocity().x, 1, 1e-3f);
+    EXPECT_NEAR(rb->velocity().z, 1, 1e-3f);
+}
+
+TEST_F(Bodies, MaterialsCombineByTheirAverage) {
+    // Sliding: the combined friction stops a box in v² / (2 μ g).
+    for (float friction : {0.2f, 0.6f, 1.0f}) {
+        Runtime::Get().Reset();
+        GameObject* floor = Floor();
+        floor->GetComponent<Collider>()->friction = 0.6f;
+        GameObject* box = Box("box", {0, 0.25f, 0}, {0.5f, 0.5f, 0.5f});
+        box->GetComponent<Collider>()->friction = friction;
+        Steps(10);
+        Body(box)->SetVelocity({0, 0, 4});
+        Steps(240);
+        float mu = (friction + 0.6f) * 0.5f;
+        float expected = 16 / (2 * mu * 9.81f);
+        EXPECT_NEAR(box->transform()->position().z, expected, 0.1f * expected) << "friction " << friction;
+    }
+    // Bouncing: the combined bounciness is the share of the speed kept.
+    for (float bounciness : {0.5f, 1.0f}) {
+        Runtime::Get().Reset();
+        Floor();
+        GameObject* ball = Ball("ball", {0, 2.25f, 0}, 0.25f);
+        ball->GetComponent<Collider>()->bounciness = bounciness;
+        float peak = 0;
+        bool landed = false;
+        for (int i = 0; i < 150; ++i) {
+            Steps(1);
+            float y = ball->transform()->position().y;
+            if (y < 0.3f) landed = true;
+            if (landed) peak = std::max(peak, y - 0.25f);
+        }
+        float e = bounciness * 0.5f;
+        EXPECT_NEAR(peak, e * e * 2, 0.2f * e * e * 2 + 0.01f) << "bounciness " << bounciness;
+    }
+}
+
+}  // namespace rb::test

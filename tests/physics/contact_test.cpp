@@ -281,3 +281,24 @@ TEST_F(Contacts, ColliderOnAChildReportsToItsObjectAndToTheBody) {
 }
 
 }  // namespace rb::test
+
+namespace rb::test {
+
+TEST_F(Contacts, OneChildOfACompoundBodyCanIgnoreTheFloor) {
+    GameObject* floor = Floor();
+    GameObject* body = GameObject::Create("Plank");
+    body->transform()->SetPosition({0, 0.3f, 0});
+    body->AddComponent<Rigidbody>();
+    GameObject* sinks = GameObject::Create("Sinks", body->transform());
+    sinks->transform()->SetLocalPosition({0, 0, -0.5f});
+    sinks->AddComponent<SphereCollider>()->radius = 0.3f;
+    GameObject* rests = GameObject::Create("Rests", body->transform());
+    rests->transform()->SetLocalPosition({0, 0, 0.5f});
+    rests->AddComponent<SphereCollider>()->radius = 0.3f;
+    Physics::IgnoreCollision(sinks->GetComponent<Collider>(), floor->GetComponent<Collider>());
+    Steps(40);
+    EXPECT_LT(sinks->transform()->position().y, rests->transform()->position().y - 0.2f) << "tips into the floor";
+    EXPECT_GT(rests->transform()->position().y, 0.2f);
+}
+
+}  // namespace rb::test

@@ -45,12 +45,13 @@ protected:
     void Steps(int n = 1);
     long step() const { return steps_; }
 
-    GameObject* Floor(float top = 0, float halfWidth = 20);
-    GameObject* Ball(const std::string& name, Vector3 pos, float radius = 0.5f, float mass = 1);
-    GameObject* Box(const std::string& name, Vector3 pos, Vector3 size, float mass = 1);
-    static Rigidbody* Body(GameObject* g) { return g->GetComponent<Rigidbody>(); }
-
     std::vector<std::string> warnings;
+
+public:
+    static GameObject* Floor(float top = 0, float halfWidth = 20);
+    static GameObject* Ball(const std::string& name, Vector3 pos, float radius = 0.5f, float mass = 1);
+    static GameObject* Box(const std::string& name, Vector3 pos, Vector3 size, float mass = 1);
+    static Rigidbody* Body(GameObject* g) { return g->GetComponent<Rigidbody>(); }
 
 private:
     long steps_ = 0;

@@ -169,8 +169,9 @@ void ConfigurableJoint::Describe(JointSpec& s) const {
     const JointDrive& dyz = slerp ? slerpDrive : angularYZDrive;
     bool anyDrive = dx.positionSpring > 0 || dx.positionDamper > 0 || dyz.positionSpring > 0 || dyz.positionDamper > 0;
     btVector3 target(0, 0, 0);
+    // Bullet reads a joint's angles off the inverse of the relative turn (see BuildJoint).
     if (anyDrive && !(targetRotation == Quaternion::identity()))
-        btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(Bt(targetRotation.normalized())), target);
+        btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(Bt(targetRotation.normalized())).transpose(), target);
     Drive(s.axes[3], dx, target.x());
     Drive(s.axes[4], dyz, target.y());
     Drive(s.axes[5], dyz, target.z());
@@ -311,13 +312,16 @@ void PhysicsWorld::BuildJoint(JointState& js) {
     }
     BodyState& bs = *self->state_;
     btTransform inSelf(js.frameSelf.getBasis(), js.frameSelf.getOrigin() - bs.com);
+    // This body is Bullet's "A": its angles then read as this body's turn relative to the other,
+    // in x-y-z order (with "B" first they come out negated).
     if (other) {
         BodyState& bo = *other->state_;
         btTransform inOther(js.frameOther.getBasis(), js.frameOther.getOrigin() - bo.com);
-        js.c = std::make_unique<btGeneric6DofSpring2Constraint>(*bo.rb, *bs.rb, inOther, inSelf, RO_XYZ);
+        js.c = std::make_unique<btGeneric6DofSpring2Constraint>(*bs.rb, *bo.rb, inSelf, inOther, RO_XYZ);
         bo.joints.push_back(&js);
     } else {
-        js.c = std::make_unique<btGeneric6DofSpring2Constraint>(*bs.rb, inSelf, RO_XYZ);
+        js.c = std::make_unique<btGeneric6DofSpring2Constraint>(*bs.rb, btTypedConstraint::getFixedBody(), inSelf,
+                                                                js.frameOther, RO_XYZ);
     }
     bs.joints.push_back(&js);
     js.self = self;
@@ -349,7 +353,7 @@ void PhysicsWorld::ApplySpec(JointState& js, bool toggleOnly) {
         btTransform inSelf(js.frameSelf.getBasis(), js.frameSelf.getOrigin() - js.self->state_->com);
         btTransform inOther = js.frameOther;
         if (js.other) inOther.setOrigin(inOther.getOrigin() - js.other->state_->com);
-        c.setFrames(inOther, inSelf);
+        c.setFrames(inSelf, inOther);
         js.softLimits = false;
         for (int i = 0; i < 6; ++i) {
             const JointAxis& a = js.spec.axes[i];
@@ -369,7 +373,8 @@ void PhysicsWorld::ApplySpec(JointState& js, bool toggleOnly) {
                 c.enableSpring(i, true);
                 c.setStiffness(i, a.stiffness);
                 c.setDamping(i, a.damping);
-                c.setEquilibriumPoint(i, a.target);
+                // Bullet's linear offsets run from this anchor to the other's: the opposite sign.
+                c.setEquilibriumPoint(i, i < 3 ? -a.target : a.target);
             } else {
                 c.enableSpring(i, false);
             }
@@ -427,27 +432,30 @@ void PhysicsWorld::ProjectJoints() {
     for (JointState* jp : joints_) {
         JointState& js = *jp;
         if (!js.c || !(js.spec.projectPosition || js.spec.projectRotation)) continue;
+        // b: this body (Bullet's A), a: the connected one (Bullet's B), null for the world.
         btRigidBody& b = *js.self->state_->rb;
         btRigidBody* a = js.other ? js.other->state_->rb.get() : nullptr;
         bool moveSelf = !b.isStaticOrKinematicObject();
         if (!moveSelf && (!a || a->isStaticOrKinematicObject())) continue;
-        btTransform fa = a ? a->getWorldTransform() * js.c->getFrameOffsetA() : js.c->getFrameOffsetA();
-        btTransform fb = b.getWorldTransform() * js.c->getFrameOffsetB();
+        const btTransform& offB = js.c->getFrameOffsetA();
+        const btTransform& offA = js.c->getFrameOffsetB();
+        btTransform fa = a ? a->getWorldTransform() * offA : offA;
+        btTransform fb = b.getWorldTransform() * offB;
         btRigidBody& moved = moveSelf ? b : *a;
         if (js.spec.projectRotation) {
             btQuaternion rel = fa.getRotation().inverse() * fb.getRotation();
             float angle = std::fabs(rel.getAngleShortestPath()) * Mathf::Rad2Deg;
             if (angle > js.spec.projectionAngle) {
                 if (moveSelf) {
-                    b.setWorldTransform(fa * js.c->getFrameOffsetB().inverse());
+                    b.setWorldTransform(fa * offB.inverse());
                     b.setAngularVelocity(a ? a->getAngularVelocity() : btVector3(0, 0, 0));
                 } else {
-                    a->setWorldTransform(fb * js.c->getFrameOffsetA().inverse());
+                    a->setWorldTransform(fb * offA.inverse());
                     a->setAngularVelocity(b.getAngularVelocity());
                 }
                 moved.setInterpolationWorldTransform(moved.getWorldTransform());
-                fa = a ? a->getWorldTransform() * js.c->getFrameOffsetA() : js.c->getFrameOffsetA();
-                fb = b.getWorldTransform() * js.c->getFrameOffsetB();
+                fa = a ? a->getWorldTransform() * offA : offA;
+                fb = b.getWorldTransform() * offB;
             }
         }
         if (js.spec.projectPosition) {

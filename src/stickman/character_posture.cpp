@@ -55,7 +55,12 @@ void CharacterRotation::Update() {
         target = hipPos - Vector3::forward() * 10.0f;
     }
     targetPosition = target;
-    float x = hip->transform()->InverseTransformPoint(target).x;
+    Vector3 local = hip->transform()->InverseTransformPoint(target);
+    float x = local.x;
+    // A target straight behind has x = 0: the turn would wait for numerical noise to start it,
+    // seconds later. Behind the hip, turn as hard as for a target at the side, toward the side the
+    // target leans to.
+    if (local.z < 0) x = (x < 0 ? -1.0f : 1.0f) * std::sqrt(local.x * local.x + local.z * local.z);
     hip->AddTorque(Vector3::up() * Time::deltaTime() * rotationForce * (0 - x), ForceMode::Acceleration);
 }
 

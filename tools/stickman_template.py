@@ -65,7 +65,8 @@ TUNING = {
 }
 
 # Outfit accessories on the head, by outfit id (0 wears nothing).
-OUTFITS = ["", "outfit_1", "outfit_2", "outfit_3", "outfit_4", "outfit_5", "outfit_6"]
+# (The catalogue's outfit_N pictures are the shop's icons; wear_N are drawn over the head picture.)
+OUTFITS = ["", "wear_1", "wear_2", "wear_3", "wear_4", "wear_5", "wear_6"]
 
 
 def centre(name):
@@ -161,10 +162,9 @@ def build():
                                                "sortingOrder": 1}],
                                "children": []}]}
     for i, spr in enumerate(OUTFITS):
-        o = {"name": "Outfit%d" % i, "id": "Outfit%d" % i, "active": i == 0,
-             "transform": {"position": [0, 0.12, 0]}}
+        o = {"name": "Outfit%d" % i, "id": "Outfit%d" % i, "active": i == 0, "transform": {}}
         if spr:
-            o["components"] = [{"type": "SpriteRenderer", "sprite": spr, "size": [0.34, 0.34],
+            o["components"] = [{"type": "SpriteRenderer", "sprite": spr, "size": [0.36, 0.36],
                                 "sortingLayerName": "默认", "sortingOrder": 2}]
         o["transform"]["rotation"] = [0, 90, 0]
         head_slot["children"].append(o)

@@ -1,5 +1,9 @@
 #include "weapons/weapon.h"
 
+#include "platform/render.h"
+#include "stickman/character_fighting.h"
+#include "stickman/character_information.h"
+
 #include <cmath>
 #include <limits>
 
@@ -22,6 +26,42 @@ RB_REFLECT(Weapon, Component) {
     t.Field("multipleShotCount", &Weapon::multipleShotCount);
     t.Field("burstShotCount", &Weapon::burstShotCount);
     t.Op("SetLevel", &Weapon::SetLevel);
+}
+
+void Weapon::Awake() {
+    AudioSource* s = gameObject()->AddComponent<AudioSource>();
+    s->playOnAwake = false;
+    s->loop = false;
+    source = s;
+    cols.clear();
+    for (Collider* c : GetComponentsInChildren<Collider>(true)) cols.emplace_back(c);
+    // Weapons draw over the fighters.
+    if (Renderer* r = GetComponentInChildren<Renderer>(true)) {
+        r->sortingLayerName = "Top";
+        r->sortingOrder = 100;
+    }
+}
+
+void Weapon::Start() {
+    if (Rigidbody* b = body()) b->maxAngularVelocity = 15;
+    currentAmmo = MaxAmmo();
+}
+
+void Weapon::Update() {
+    sinceShoot += Time::deltaTime();
+    canShoot = WeaponShootCooldown() < sinceShoot;
+}
+
+void Weapon::FixedUpdate() {
+    if (!owner || !owner->aimHelper || !owner->aimHelper->aimTarget) return;
+    Rigidbody* b = body();
+    if (!b) return;
+    float s = owner->aimHelper->aimTarget->localPosition().z >= 0 ? 1.0f : -1.0f;
+    Vector3 r = transform()->right();
+    Vector3 u = Vector3::Cross(-s * r, -Vector3::right());
+    Vector3 up = transform()->up();
+    float a = Vector3::Angle(up, u);
+    b->AddTorque(Vector3::Cross(up, u) * a * 500.0f, ForceMode::Acceleration);
 }
 
 namespace {

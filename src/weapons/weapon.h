@@ -11,9 +11,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/core.h"
+#include "platform/physics.h"
 
 namespace rb {
+
+class CharacterInformation;
 
 enum class Weapon_Attack_Type : std::int32_t { Single = 0, Multiple = 1, Burst = 2, Grenade = 3, Bounce = 4 };
 RB_ENUM_NAMES(Weapon_Attack_Type, "Single", "Multiple", "Burst", "Grenade", "Bounce")
@@ -37,12 +41,24 @@ public:
     Weapon_Attack_Type attackType = Weapon_Attack_Type::Single;
     bool canShoot = false;      // runtime: the cool-down is over
     Ref<Transform> muzzleTransform;  // projectiles start here; its forward axis is the firing direction
-    // (firing) bulletTemplate, grenadeTemplate, owner go here.
+    // (firing) bulletTemplate, grenadeTemplate go here.
+    Ref<CharacterInformation> owner;  // the holding stickman; empty while the weapon lies free
     int currentAmmo = 0;        // runtime: shots left
     // (firing) muzzleFlash goes here.
     int multipleShotCount = 1;  // projectiles per shot of the Multiple kind
     int burstShotCount = 1;     // projectiles per burst of the Burst kind
-    // (firing) source, shootSound, cols go here; body() with the rigid body.
+    Ref<AudioSource> source;    // made when the object is created
+    // (firing) shootSound goes here.
+    std::vector<Ref<Collider>> cols;  // every collider of the tree, moved between layers by the holder
+
+    // The weapon object's own rigid body.
+    Rigidbody* body() const { return GetComponent<Rigidbody>(); }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    // While held, the weapon is turned upright for the side its owner aims at.
+    void FixedUpdate() override;
 
     // Level = level, then a full magazine for it. Any level is accepted: the shop shows an unowned
     // weapon at level -1.

@@ -1,0 +1,89 @@
+// The damage model: body parts forward hits to the stickman's one health, which refuses hits in
+// the spawn grace time, the hit window and while immortal, multiplies head hits, reduces the
+// player's damage, keeps score, shows the hit, kills at zero and tells listeners.
+#pragma once
+
+#include <vector>
+
+#include "platform/core.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+
+namespace rb {
+
+class CharacterInformation;
+class CharacterFighting;
+class ShowDamage;
+
+// A per-attacker damage tally.
+struct DamageInfomation {
+    RB_RECORD(DamageInfomation)
+    Ref<CharacterInformation> attacker;
+    float totalDamage = 0;
+    DamageInfomation() = default;
+    explicit DamageInfomation(CharacterInformation* a);
+    void Reset() { totalDamage = 0; }
+};
+
+class CharacterHealth : public Component {
+    RB_TYPE(CharacterHealth)
+public:
+    float currentHealth = 100;
+    float maxHealth = 100;
+    float sinceSpawn = 0;
+    float sinceDamage = 0;
+    Ref<CharacterInformation> info;
+    Ref<CharacterFighting> fighting;
+    bool CanTakeDamage = true;
+    bool EndingGame = false;
+    float headshotMultiplier = 1.8f;
+    float damageReduceMultiplier = 1;
+    float sinceLastEnemyAttack = 0;
+    Ref<CharacterInformation> lastEnemyAttack;
+    Ref<GameObject> hpGroup;
+    Ref<SpriteRenderer> hpBar;
+    Event<float, float> OnHealthChange;
+    Event<CharacterInformation*, float> OnStickmanTakeDamage;
+    Event<CharacterInformation*, CharacterInformation*> OnStickmanDie;
+
+    void Update() override;
+    void TakeDamage(float damage, CharacterInformation* attacker, bool isHeadShot);
+    void Die(CharacterInformation* attacker);
+    void Respawn(float newHealth);
+    void SetMaxHealth(float value);
+    void HealStickman();
+    void ShowHealthBar();
+    void SetHealthBar(float scale, Color color);
+
+    static constexpr float kSpawnGrace = 0.5f;
+    static constexpr float kHitWindow = 0.1f;
+    static constexpr float kWindowBreaker = 500.0f;  // hits this big pass the hit window
+    static constexpr float kKillCreditWindow = 5.0f;
+    static constexpr float kBarLength = 1.9f;
+};
+
+class CharacterPart : public Component {
+    RB_TYPE(CharacterPart)
+public:
+    float maxHp = 100;
+    float multiplier = 1;
+    float physicsMultiplier = 1;
+    float weakness = 1;
+    Ref<CharacterFighting> fighting;
+    Ref<Rigidbody> rig;
+    Vector3 lastVelocity;
+    bool isGun = false;
+    float gunHp = 1;
+    float currentGunHp = 1;
+    std::vector<Ref<CharacterPart>> parts;
+    Ref<CharacterHealth> health;
+    bool isHead = false;
+
+    void OnEnable() override { currentGunHp = gunHp; }
+    void Start() override;
+    void OnCollisionEnter(const Collision& c) override;
+    void LateUpdate() override;
+    void TakeDamage(float damage, CharacterInformation* info, Vector3 force);
+};
+
+}  // namespace rb

@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Writes assets/scenes/StickmanLab.json: a floor, two walls and a raised platform, four stickmen in
+the fighter colours on layers 9-12, a weapon lying free, and the lab driver with its key bindings."""
+import json
+import os
+
+def block(name, y, z, height, width, tag="Ground"):
+    return {"name": name, "tag": tag, "transform": {"position": [0, y, z]},
+            "components": [{"type": "BoxCollider", "size": [1, height, width], "friction": 0.7}],
+            "children": [{"name": "Look", "transform": {"rotation": [0, 90, 0]},
+                          "components": [{"type": "SpriteRenderer", "sprite": "block",
+                                          "size": [width, height], "sortingOrder": -1}]}]}
+
+FIGHTERS = [(0.0, "#22D61F"), (-1.0, "#DA3735"), (-5.8, "#3A8DFF"), (-7.2, "#FFEA00")]
+
+objects = [
+    {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [-10, 3.0, 0], "rotation": [0, 90, 0]},
+     "components": [{"type": "Camera", "orthographicSize": 4.6, "backgroundColor": "#3A4050"}]},
+    block("Floor", -0.5, 0, 1.0, 17),
+    block("WallLeft", 3.0, 8.25, 7.0, 0.5),
+    block("WallRight", 3.0, -8.25, 7.0, 0.5),
+    block("Platform", 2.35, -3.5, 0.3, 2.2),
+]
+for i, (z, colour) in enumerate(FIGHTERS):
+    objects.append({"prefab": "Stickman", "id": "p%d" % i, "name": "Stickman %d" % i, "layer": 9 + i,
+                    "transform": {"position": [0, 0.02, z]}})
+objects.append({"prefab": "Weapon_Pistol", "id": "pistol", "name": "Pistol", "transform": {"position": [0, 0.6, 6.5],
+                                                                                     "rotation": [0, 90, 0]}})
+objects.append({"name": "Lab", "components": [
+    {"type": "StickmanLab", "stickmen": [{"ref": "p%d" % i} for i in range(4)],
+     "colors": [c for _, c in FIGHTERS],
+     "outfit": {"id": 0, "name": "lab", "hpModifier": 0, "speedModifier": 0, "price": 0, "spriteName": ""},
+     "outfitIds": [0, 1, 3, 6], "health": 100},
+    {"type": "InputBindings", "bindings": [
+        {"key": "a", "action": "walk_left"}, {"key": "left", "action": "walk_left"},
+        {"key": "d", "action": "walk_right"}, {"key": "right", "action": "walk_right"},
+        {"key": "w", "action": "jump"}, {"key": "up", "action": "jump"}, {"key": "space", "action": "jump"},
+        {"key": "j", "action": "attack"}, {"key": "f", "action": "attack"},
+        {"key": "k", "action": "kill"}, {"key": "r", "action": "respawn"}]}]})
+
+here = os.path.dirname(os.path.abspath(__file__))
+out = os.path.join(here, "..", "assets", "scenes", "StickmanLab.json")
+with open(out, "w", encoding="utf-8") as f:
+    f.write(json.dumps({"comment": "Written by tools/lab_scene.py.", "objects": objects}, ensure_ascii=False, indent=1) + "\n")
+print("wrote", os.path.normpath(out))

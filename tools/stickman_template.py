@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""Writes assets/prefabs/Stickman.json, the fighter template, from the tables below.
+
+The template is data; this script is how it is authored, so that a change to a body's size or a
+joint's limit moves every dependent number (anchors, collider heights, line points) with it.
+Run it after editing a table: tools/stickman_template.py
+"""
+import json
+import os
+
+# Feet at y = 0; the figure stands in the arena plane x = 0 and faces +z.
+# name: (shape, radius, bottom y, top y, mass)  -- for spheres bottom == top == centre
+BODIES = {
+    "Head":   ("sphere", 0.15, 1.87, 1.87, 1.0),
+    "Torso":  ("capsule", 0.10, 1.20, 1.70, 3.0),
+    "Hip":    ("capsule", 0.10, 1.00, 1.20, 2.0),
+    "ArmL":   ("capsule", 0.05, 1.35, 1.65, 0.6),
+    "ArmR":   ("capsule", 0.05, 1.35, 1.65, 0.6),
+    "ElbowL": ("capsule", 0.05, 1.10, 1.35, 0.5),
+    "ElbowR": ("capsule", 0.05, 1.10, 1.35, 0.5),
+    "HandL":  ("sphere", 0.06, 1.04, 1.04, 0.3),
+    "HandR":  ("sphere", 0.06, 1.04, 1.04, 0.3),
+    "LegL":   ("capsule", 0.06, 0.50, 1.00, 1.2),
+    "LegR":   ("capsule", 0.06, 0.50, 1.00, 1.2),
+    "KneeL":  ("capsule", 0.06, 0.00, 0.50, 1.0),
+    "KneeR":  ("capsule", 0.06, 0.00, 0.50, 1.0),
+}
+
+# Joints: (body, connected body, pivot y, low, high) -- bending about x, the axis across the arena.
+# Positive angles swing the lower end toward +z (the way the figure faces).
+JOINTS = [
+    ("Head",   "Torso",  1.70, -15, 15),
+    ("Torso",  "Hip",    1.20, -15, 25),
+    ("ArmL",   "Torso",  1.65, -170, 170),
+    ("ArmR",   "Torso",  1.65, -170, 170),
+    ("ElbowL", "ArmL",   1.35, 0, 140),
+    ("ElbowR", "ArmR",   1.35, 0, 140),
+    ("HandL",  "ElbowL", 1.10, -30, 30),
+    ("HandR",  "ElbowR", 1.10, -30, 30),
+    ("LegL",   "Hip",    1.00, -45, 45),
+    ("LegR",   "Hip",    1.00, -45, 45),
+    ("KneeL",  "LegL",   0.50, -130, 0),
+    ("KneeR",  "LegR",   0.50, -130, 0),
+]
+
+TUNING = {
+    "solver": {"linearDrag": 2.0, "angularDrag": 0.05},
+    "friction": {"default": 0.7, "KneeL": 0.1, "KneeR": 0.1},
+    # Lift on the torso, over the head's distance to the ground contact (world units -> lift).
+    "standForceCurve": [[0, 6000], [1.2, 4500], [1.7, 3200], [1.9, 2400], [2.1, 1000], [2.4, 0]],
+    "kneeForce": [0, -20, 0],
+    "rotationForce": 10000,
+    "stepTorque": 2000,
+    "armPull": 300,
+    "forceMultiplier": 200,
+    "jumpForceMultiplier": 12,
+    # The swing: fast enough that a hand meets a body above the 5-unit hit speed inside the first
+    # 0.2 s; the hit's push (aim x 15 x 75 x limbForce, halved, as an impulse) knocks a fighter
+    # back a step without throwing it across the arena.
+    "punchForce": 12000,
+    "punchTime": 0.25,
+    "punchCurve": [[0, 0.5, 0, 0], [0.1, 1, 0, 0], [0.6, 1, 0, 0], [1, 0, 0, 0]],
+    "limbForce": 0.03,
+    "kneeRunSpring": [40, 5],
+}
+
+# Outfit accessories on the head, by outfit id (0 wears nothing).
+# (The catalogue's outfit_N pictures are the shop's icons; wear_N are drawn over the head picture.)
+OUTFITS = ["", "wear_1", "wear_2", "wear_3", "wear_4", "wear_5", "wear_6"]
+
+
+def centre(name):
+    shape, r, lo, hi, m = BODIES[name]
+    return (lo + hi) / 2
+
+
+def body(name):
+    shape, r, lo, hi, mass = BODIES[name]
+    y = centre(name)
+    comps = [{
+        "type": "Rigidbody", "id": name + "Body", "mass": mass,
+        "drag": TUNING["solver"]["linearDrag"], "angularDrag": TUNING["solver"]["angularDrag"],
+        "maxAngularVelocity": 20, "sleepThreshold": 0,
+        "collisionDetectionMode": "Discrete",
+    }]
+    friction = TUNING["friction"].get(name, TUNING["friction"]["default"])
+    if shape == "sphere":
+        comps.append({"type": "SphereCollider", "radius": r, "friction": friction})
+    else:
+        comps.append({"type": "CapsuleCollider", "radius": r, "height": max(hi - lo, 2 * r),
+                      "direction": 1, "friction": friction})
+    comps.append({"component": "CharacterStayInDimension", "type": "position"})
+    return {"name": name, "id": name, "transform": {"position": [0, y, 0]}, "components": comps,
+            "children": []}
+
+
+def joint_component(child, parent, pivot, lo, hi):
+    anchor_local = [0, round(pivot - centre(child), 4), 0]
+    if child.startswith("Knee"):
+        return {"type": "CharacterJoint", "id": child + "Joint", "connectedBody": {"ref": parent + "Body"},
+                "anchor": anchor_local, "axis": [1, 0, 0], "swingAxis": [0, 1, 0],
+                "lowTwistLimit": {"limit": lo}, "highTwistLimit": {"limit": hi},
+                "swing1Limit": {"limit": 0}, "swing2Limit": {"limit": 0},
+                "twistLimitSpring": {"spring": 4, "damper": 0}, "springMode": "TowardRest"}
+    return {"type": "HingeJoint", "connectedBody": {"ref": parent + "Body"}, "anchor": anchor_local,
+            "axis": [1, 0, 0], "useLimits": True, "limits": {"min": lo, "max": hi}}
+
+
+def marker(name, y_world, of_body):
+    return {"name": name, "id": name, "transform": {"position": [0, round(y_world - centre(of_body), 4), 0]}}
+
+
+def line(name, points, colour="#FFFFFF"):
+    return {"name": name, "components": [
+        {"type": "LineRenderer", "id": name + "Line", "startWidth": 0.12, "endWidth": 0.12,
+         "startColor": colour, "endColor": colour, "sortingLayerName": "默认", "sortingOrder": 1},
+        {"type": "PartRenderer", "transforms": [{"ref": p} for p in points]},
+    ]}
+
+
+def effect(name, **fields):
+    base = {"type": "ParticleSystem", "playOnAwake": False, "looping": False, "rateOverTime": 0,
+            "sortingLayerName": "Top", "sortingOrder": 5}
+    base.update(fields)
+    return {"name": name, "id": name, "components": [base]}
+
+
+def build():
+    objects = {n: body(n) for n in BODIES}
+    for child, parent, pivot, lo, hi in JOINTS:
+        objects[child]["components"].append(joint_component(child, parent, pivot, lo, hi))
+    for side in "LR":
+        knee = objects["Knee" + side]
+        knee["components"] += [
+            {"type": "PartCheckCollision", "info": {"ref": "root"}},
+            {"type": "ConstantForce", "id": "KneeForce" + side, "force": TUNING["kneeForce"]},
+        ]
+    for n in BODIES:
+        objects[n]["components"].append({"type": "CharacterPart", "isHead": n == "Head"})
+    for n in ("HandL", "HandR", "KneeL"):
+        objects[n]["components"].append({"type": "CharacterPunch", "aimHelper": {"ref": "Aim"},
+                                         "forceMultiplier": TUNING["limbForce"]})
+
+    # Joint points the limb lines run through.
+    objects["Torso"]["children"] += [marker("Neck", 1.68, "Torso")]
+    objects["Hip"]["children"] += [marker("Pelvis", 1.02, "Hip")]
+    for side in "LR":
+        objects["Arm" + side]["children"].append(marker("Elbow" + side + "Point", 1.35, "Arm" + side))
+        objects["Elbow" + side]["children"].append(marker("Wrist" + side + "Point", 1.10, "Elbow" + side))
+        objects["Leg" + side]["children"].append(marker("Knee" + side + "Point", 0.50, "Leg" + side))
+        objects["Knee" + side]["children"].append(marker("Foot" + side + "Point", 0.02, "Knee" + side))
+    objects["HandR"]["children"].append({"name": "HoldPosition", "id": "HoldPosition"})
+
+    # The head picture, mirrored by the facing side, with one accessory per outfit.
+    # The slot follows the head's position only: the head body yaws with every turn, and the
+    # facing side is shown by mirroring the slot alone.
+    head_slot = {"name": "HeadSlot", "id": "HeadSlot", "transform": {"position": [0, 1.87, 0]},
+                 "components": [{"type": "FollowTransform", "transformToFollow": {"ref": "Head"}}],
+                 "children": [{"name": "HeadPicture", "transform": {"rotation": [0, 90, 0]},
+                               "components": [{"type": "SpriteRenderer", "id": "HeadSprite", "sprite": "head",
+                                               "size": [0.36, 0.36], "sortingLayerName": "默认",
+                                               "sortingOrder": 1}],
+                               "children": []}]}
+    for i, spr in enumerate(OUTFITS):
+        o = {"name": "Outfit%d" % i, "id": "Outfit%d" % i, "active": i == 0, "transform": {}}
+        if spr:
+            o["components"] = [{"type": "SpriteRenderer", "sprite": spr, "size": [0.36, 0.36],
+                                "sortingLayerName": "默认", "sortingOrder": 2}]
+        o["transform"]["rotation"] = [0, 90, 0]
+        head_slot["children"].append(o)
+
+    lines = [
+        line("Spine", ["Neck", "Pelvis"]),
+        line("ArmLineL", ["Neck", "ElbowLPoint", "WristLPoint", "HandL"]),
+        line("ArmLineR", ["Neck", "ElbowRPoint", "WristRPoint", "HandR"]),
+        line("LegLineL", ["Pelvis", "KneeLPoint", "FootLPoint"]),
+        line("LegLineR", ["Pelvis", "KneeRPoint", "FootRPoint"]),
+    ]
+
+    aim = {"name": "Aim", "id": "AimNode", "components": [
+        {"type": "AimHelper", "id": "Aim", "aimTarget": {"ref": "AimTarget"}, "aimPosition": {"ref": "AimPosition"},
+         "aimAccuracy": 3},
+        {"type": "FollowTransform", "transformToFollow": {"ref": "Torso"}}],
+        "children": [{"name": "AimTarget", "id": "AimTarget", "transform": {"position": [0, 0, 3]}},
+                     {"name": "AimPosition", "id": "AimPosition", "transform": {"position": [0, 0.15, 0]}}]}
+
+    hp = {"name": "HpGroup", "id": "HpGroup", "components": [
+        {"type": "FollowTransform", "transformToFollow": {"ref": "Head"}}],
+        "children": [
+            {"name": "HpBack", "transform": {"position": [0, 0.42, 0], "rotation": [0, 90, 0]},
+             "components": [{"type": "SpriteRenderer", "sprite": "bar_bg", "size": [0.99, 0.1],
+                             "sortingLayerName": "Top", "sortingOrder": 1}]},
+            {"name": "HpBar", "transform": {"position": [0, 0.42, 0], "rotation": [0, 90, 0],
+                                            "scale": [1.9, 0.3, 1]},
+             "components": [{"type": "SpriteRenderer", "id": "HpBarSprite", "sprite": "bar_fill",
+                             "size": [0.5, 0.3], "sortingLayerName": "Top", "sortingOrder": 2}]}]}
+
+    effects = {"name": "Effects", "children": [
+        effect("JumpEffect", bursts=[{"time": 0, "count": 12}], startSpeedMin=1, startSpeedMax=2.5,
+               startLifetimeMin=0.3, startLifetimeMax=0.5, shape="Circle", startSizeMin=0.06, startSizeMax=0.12,
+               startColor="#D8D0C0C0", colorEnd="#FFFFFF00", gravityModifier=0.3, duration=0.2),
+        effect("PunchEffect", bursts=[{"time": 0, "count": 8}], startSpeedMin=3, startSpeedMax=5,
+               startLifetimeMin=0.1, startLifetimeMax=0.2, shapeAngle=20, startSizeMin=0.04, startSizeMax=0.08,
+               startColor="#FFF0A0", colorEnd="#FFFFFF00", duration=0.1),
+        effect("TakeDamageEffect", bursts=[{"time": 0, "count": 16}], startSpeedMin=2, startSpeedMax=6,
+               startLifetimeMin=0.2, startLifetimeMax=0.45, shapeAngle=35, startSizeMin=0.05, startSizeMax=0.1,
+               colorEnd="#FFFFFF00", gravityModifier=0.5, duration=0.1),
+        effect("FallOutEffect", bursts=[{"time": 0, "count": 40}], startSpeedMin=4, startSpeedMax=9,
+               startLifetimeMin=0.4, startLifetimeMax=0.8, shapeAngle=30, startSizeMin=0.1, startSizeMax=0.2,
+               colorEnd="#FFFFFF00", duration=0.2),
+        effect("HealEffect", bursts=[{"time": 0, "count": 20}], rateOverTime=20, startSpeedMin=0.5,
+               startSpeedMax=1.5, startLifetimeMin=0.6, startLifetimeMax=1.0, shape="Circle", shapeRadius=0.3,
+               startColor="#40FF60", colorEnd="#40FF6000", gravityModifier=-0.2, duration=0.6),
+        effect("FreezeEffect", bursts=[{"time": 0, "count": 24}], startSpeedMin=0.5, startSpeedMax=2,
+               startLifetimeMin=0.5, startLifetimeMax=1.0, shape="Sphere", startColor="#A0E0FF",
+               colorEnd="#A0E0FF00", duration=0.3),
+        effect("FootEffect", bursts=[{"time": 0, "count": 4}], startSpeedMin=0.5, startSpeedMax=1,
+               startLifetimeMin=0.2, startLifetimeMax=0.3, shape="Circle", startColor="#C8C0B0A0",
+               colorEnd="#FFFFFF00", duration=0.1),
+    ]}
+    immo = effect("ImmoEffect", looping=True, rateOverTime=30, startSpeedMin=0.2, startSpeedMax=0.6,
+                  startLifetimeMin=0.4, startLifetimeMax=0.7, shape="Sphere", shapeRadius=0.5,
+                  startColor="#FFD040", colorEnd="#FFD04000", startSizeMin=0.06, startSizeMax=0.12, duration=1)
+    objects["Torso"]["children"].append(immo)
+
+    step = {"type": "CharacterStep", "leftLeg": {"ref": "LegLBody"}, "rightLeg": {"ref": "LegRBody"},
+            "leftElbow": {"ref": "ElbowLBody"}, "leftHand": {"ref": "HandLBody"},
+            "rightElbow": {"ref": "ElbowRBody"}, "rightHand": {"ref": "HandRBody"},
+            "leftKnee": {"ref": "KneeLJoint"}, "rightKnee": {"ref": "KneeRJoint"},
+            "torque": TUNING["stepTorque"], "force": TUNING["armPull"], "info": {"ref": "root"},
+            "hip": {"ref": "Hip"}}
+    root_components = [
+        {"type": "CharacterInformation", "id": "root", "headTransform": {"ref": "Head"},
+         "mainRig": {"ref": "HipBody"}, "holderRig": {"ref": "TorsoBody"},
+         "characterRenderer": {"ref": "Looks"}, "characterHealth": {"ref": "Health"},
+         "characterMovement": {"ref": "Movement"}, "shortestDistanceFromHeadToGround": 1.87,
+         "OutfitSet": [{"ref": "Outfit%d" % i} for i in range(len(OUTFITS))]},
+        {"type": "CharacterHealth", "id": "Health", "info": {"ref": "root"}, "fighting": {"ref": "Fighting"},
+         "hpGroup": {"ref": "HpGroup"}, "hpBar": {"ref": "HpBarSprite"}},
+        {"type": "CharacterMovement", "id": "Movement", "rigsToMove": {"ref": "HipBody"},
+         "rigsToDown": [{"ref": "HipBody"}, {"ref": "TorsoBody"}],
+         "forceMultiplier": TUNING["forceMultiplier"], "jumpForceMultiplier": TUNING["jumpForceMultiplier"],
+         "standing": {"ref": "Standing"}, "info": {"ref": "root"}},
+        {"type": "CharacterFighting", "id": "Fighting", "aimHelper": {"ref": "Aim"},
+         "leftHand": {"ref": "HandLBody"}, "rightHand": {"ref": "HandRBody"}, "leftKnee": {"ref": "KneeLBody"},
+         "rightKnee": {"ref": "KneeRBody"}, "rightElbow": {"ref": "ElbowRBody"}, "torso": {"ref": "TorsoBody"},
+         "rightArm": {"ref": "ArmRBody"}, "holdPosition": {"ref": "HoldPosition"}, "info": {"ref": "root"},
+         "punchForce": TUNING["punchForce"], "punchTime": TUNING["punchTime"], "punchCurve": TUNING["punchCurve"]},
+        {"type": "CharacterStanding", "id": "Standing", "rigToLift": {"ref": "TorsoBody"},
+         "standForceCurve": TUNING["standForceCurve"], "duckRig": {"ref": "HipBody"},
+         "leftKneeForce": {"ref": "KneeForceL"}, "rightKneeForce": {"ref": "KneeForceR"}, "info": {"ref": "root"}},
+        {"type": "CharacterBalance", "info": {"ref": "root"}, "leftKnee": {"ref": "KneeLBody"},
+         "rightKnee": {"ref": "KneeRBody"}, "leftLeg": {"ref": "LegLBody"}, "rightLeg": {"ref": "LegRBody"}},
+        {"type": "CharacterRotation", "rotationForce": TUNING["rotationForce"], "hip": {"ref": "HipBody"},
+         "headSlot": {"ref": "HeadSlot"}},
+        step,
+        {"type": "CharacterRenderer", "id": "Looks", "lines": [{"ref": l["name"] + "Line"} for l in lines],
+         "headRend": {"ref": "HeadSprite"}},
+        {"type": "CharacterParticles", "fallOutEffect": {"ref": "FallOutEffect"}, "footEffect": {"ref": "FootEffect"},
+         "jumpEffect": {"ref": "JumpEffect"}, "punchEffect": {"ref": "PunchEffect"},
+         "takeDamageEffect": {"ref": "TakeDamageEffect"}, "healEffect": {"ref": "HealEffect"},
+         "immoEffect": {"ref": "ImmoEffect"}, "freezeEffect": {"ref": "FreezeEffect"}},
+    ]
+    children = [objects[n] for n in BODIES] + lines + [head_slot, aim, hp, effects]
+    # Every object of a fighter lives on its layer (9 for slot 0; spawners move the whole tree).
+    def on_layer(o):
+        o["layer"] = 9
+        for c in o.get("children", []):
+            on_layer(c)
+    tree = {"name": "Stickman", "components": root_components, "children": children}
+    on_layer(tree)
+    return json.dumps(tree, ensure_ascii=False, indent=1)
+
+
+if __name__ == "__main__":
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = os.path.join(here, "..", "assets", "prefabs", "Stickman.json")
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(build() + "\n")
+    print("wrote", os.path.normpath(out))

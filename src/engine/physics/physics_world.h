@@ -28,6 +28,7 @@
 namespace rb {
 
 namespace detail {
+struct RayHits;
 
 inline btVector3 Bt(Vector3 v) { return {v.x, v.y, v.z}; }
 inline Vector3 Rb(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -174,6 +175,8 @@ public:
     void SyncForQuery();
     bool Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask);
     std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, int layerMask);
+    // The ray test both casts share; false when the ray is not a ray.
+    bool CastRay(const Ray& ray, float maxDistance, int layerMask, detail::RayHits& cb);
     std::vector<Collider*> OverlapSphere(Vector3 centre, float radius, int layerMask);
     Vector3 gravity() const { return gravity_; }
     void SetGravity(Vector3 g);

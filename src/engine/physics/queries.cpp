@@ -22,6 +22,9 @@ Collider* ColliderOfHit(const btCollisionObject* o, int child) {
     return static_cast<Collider*>(s->getUserPointer());
 }
 
+}  // namespace
+
+namespace detail {
 struct RayHits final : btCollisionWorld::RayResultCallback {
     PhysicsWorld* world = nullptr;
     btVector3 from, to;
@@ -56,7 +59,7 @@ struct RayHits final : btCollisionWorld::RayResultCallback {
         return r.m_hitFraction;
     }
 };
-}  // namespace
+}  // namespace detail
 
 Transform* RaycastHit::transform() const {
     if (rigidbody) return rigidbody->transform();
@@ -73,12 +76,11 @@ void PhysicsWorld::SyncForQuery() {
     }
 }
 
-bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask) {
+bool PhysicsWorld::CastRay(const Ray& ray, float maxDistance, int layerMask, detail::RayHits& cb) {
     if (!(maxDistance > 0) || !ray.origin.IsFinite() || !ray.direction.IsFinite() || ray.direction == Vector3::zero())
         return false;
     SyncForQuery();
     float length = std::min(maxDistance, kMaxRayLength);
-    RayHits cb;
     cb.world = this;
     cb.origin = ray.origin;
     cb.from = Bt(ray.origin);
@@ -88,29 +90,22 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, i
     cb.m_collisionFilterGroup = -1;
     cb.m_collisionFilterMask = layerMask;
     world_->rayTest(cb.from, cb.to, cb);
-    if (!cb.hasHit()) return false;
+    return true;
+}
+
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask) {
+    detail::RayHits cb;
+    if (!CastRay(ray, maxDistance, layerMask, cb) || !cb.hasHit()) return false;
     if (hit) *hit = cb.best;
     return true;
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, int layerMask) {
     std::vector<RaycastHit> out;
-    if (!(maxDistance > 0) || !ray.origin.IsFinite() || !ray.direction.IsFinite() || ray.direction == Vector3::zero())
-        return out;
-    SyncForQuery();
-    float length = std::min(maxDistance, kMaxRayLength);
-    RayHits cb;
-    cb.world = this;
-    cb.origin = ray.origin;
-    cb.from = Bt(ray.origin);
-    cb.to = Bt(ray.origin + ray.direction.normalized() * length);
-    cb.length = length;
-    cb.layerMask = static_cast<unsigned>(layerMask);
+    detail::RayHits cb;
     cb.all = true;
     cb.out = &out;
-    cb.m_collisionFilterGroup = -1;
-    cb.m_collisionFilterMask = layerMask;
-    world_->rayTest(cb.from, cb.to, cb);
+    if (!CastRay(ray, maxDistance, layerMask, cb)) return out;
     std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return out;
 }

@@ -223,3 +223,26 @@ TEST_F(Lifecycle, InvokeRunsANamedOperationOnceAfterItsDelay) {
 }
 
 }  // namespace rb
+
+namespace rb {
+
+// Loads a scene from its own Update: the whole old scene (itself included) goes mid-walk.
+class SceneSwitcher : public Component {
+    RB_TYPE(SceneSwitcher)
+public:
+    void Update() override { SceneManager::LoadScene("Next"); }
+};
+RB_REFLECT(SceneSwitcher, Component) {}
+
+TEST_F(Lifecycle, LoadingASceneFromUpdateFreesTheOldOneSafely) {
+    WriteAsset("scenes/Next.json", R"({ "objects": [ { "name": "fresh", "components": [ { "type": "Recorder" } ] } ] })");
+    for (int i = 0; i < 100; ++i) GameObject::Create("filler")->AddComponent<Recorder>();
+    GameObject::Create("switcher")->AddComponent<SceneSwitcher>();
+    for (int i = 0; i < 100; ++i) GameObject::Create("late")->AddComponent<Recorder>();
+    Frames(2);
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Next");
+    EXPECT_EQ(FindObjectsOfType<Recorder>().size(), 1u);
+    EXPECT_TRUE(FindObjectsOfType<SceneSwitcher>().empty());
+}
+
+}  // namespace rb

@@ -305,6 +305,7 @@ void Runtime::ProcessDestruction() {
 }
 
 void Runtime::Compact() {
+    if (walking_ > 0) return;
     if (nullListed_ < 64 && nullListed_ * 4 < listed_.size()) return;
     listed_.erase(std::remove(listed_.begin(), listed_.end(), nullptr), listed_.end());
     nullListed_ = 0;

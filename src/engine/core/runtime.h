@@ -120,9 +120,13 @@ public:
     void InitSystems(const EngineOptions& o);
     void ShutdownSystems();
     bool SystemsWantQuit();
+    // Components listed during the walk join the next one; compaction waits until no walk runs
+    // (a scene loaded from a callback destroys and frees mid-walk).
     template <class Fn> void ForEachListed(Fn&& fn) {
-        for (std::size_t i = 0, n = listed_.size(); i < n; ++i)
+        ++walking_;
+        for (std::size_t i = 0, n = listed_.size(); i < n && i < listed_.size(); ++i)
             if (Component* c = listed_[i]) fn(c);
+        --walking_;
     }
     const std::vector<Component*>& listed() const { return listed_; }
 
@@ -184,6 +188,7 @@ private:
     int nextSceneHandle_ = 2;
     std::function<void()> pendingActivation_;
     int destroyDepth_ = 0;
+    int walking_ = 0;
 };
 
 }  // namespace rb

@@ -154,9 +154,10 @@ def build():
     # The head picture, mirrored by the facing side, with one accessory per outfit.
     # The slot follows the head's position only: the head body yaws with every turn, and the
     # facing side is shown by mirroring the slot alone.
-    head_slot = {"name": "HeadSlot", "id": "HeadSlot", "transform": {"position": [0, 1.87, 0]},
+    # Its local x runs along the screen (the arena's -z), so a negative x scale mirrors the pictures.
+    head_slot = {"name": "HeadSlot", "id": "HeadSlot", "transform": {"position": [0, 1.87, 0], "rotation": [0, 90, 0]},
                  "components": [{"type": "FollowTransform", "transformToFollow": {"ref": "Head"}}],
-                 "children": [{"name": "HeadPicture", "transform": {"rotation": [0, 90, 0]},
+                 "children": [{"name": "HeadPicture", "transform": {},
                                "components": [{"type": "SpriteRenderer", "id": "HeadSprite", "sprite": "head",
                                                "size": [0.36, 0.36], "sortingLayerName": "默认",
                                                "sortingOrder": 1}],
@@ -166,7 +167,6 @@ def build():
         if spr:
             o["components"] = [{"type": "SpriteRenderer", "sprite": spr, "size": [0.36, 0.36],
                                 "sortingLayerName": "默认", "sortingOrder": 2}]
-        o["transform"]["rotation"] = [0, 90, 0]
         head_slot["children"].append(o)
 
     lines = [

@@ -50,6 +50,9 @@ TUNING = {
     "standForceCurve": [[0, 6000], [1.2, 4500], [1.7, 3200], [1.9, 2400], [2.1, 1000], [2.4, 0]],
     "kneeForce": [0, -20, 0],
     "rotationForce": 10000,
+    # The knee push along the legs' lean (x 10000 x balanceForce): at 1 an idle fighter shuffled
+    # 1.8 units in 20 s; at 0.1 it stands its ground (0.2) and still walks and recovers.
+    "balanceForce": 0.1,
     "stepTorque": 2000,
     "armPull": 300,
     "forceMultiplier": 200,
@@ -249,7 +252,8 @@ def build():
         {"type": "CharacterStanding", "id": "Standing", "rigToLift": {"ref": "TorsoBody"},
          "standForceCurve": TUNING["standForceCurve"], "duckRig": {"ref": "HipBody"},
          "leftKneeForce": {"ref": "KneeForceL"}, "rightKneeForce": {"ref": "KneeForceR"}, "info": {"ref": "root"}},
-        {"type": "CharacterBalance", "info": {"ref": "root"}, "leftKnee": {"ref": "KneeLBody"},
+        {"type": "CharacterBalance", "balanceForce": TUNING["balanceForce"], "info": {"ref": "root"},
+         "leftKnee": {"ref": "KneeLBody"},
          "rightKnee": {"ref": "KneeRBody"}, "leftLeg": {"ref": "LegLBody"}, "rightLeg": {"ref": "LegRBody"}},
         {"type": "CharacterRotation", "rotationForce": TUNING["rotationForce"], "hip": {"ref": "HipBody"},
          "headSlot": {"ref": "HeadSlot"}},

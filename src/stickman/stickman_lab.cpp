@@ -52,6 +52,7 @@ void StickmanLab::Start() {
             s->characterHealth->SetHealthBar(1, i < colors.size() ? colors[i] : Color::white());
         }
         standingHeight_.push_back(HeadAboveFeet(*s));
+        startZ_.push_back(s->mainRig ? s->mainRig->position().z : 0);
         if (i > 0 && s->characterHealth) {
             hitTokens_.push_back(s->characterHealth->OnStickmanTakeDamage.Add(
                 [this](CharacterInformation* a, float d) { CountHit(a, d); }));
@@ -176,6 +177,11 @@ Routine StickmanLab::MeasureAfterPinning() {
             if (s->isAlive && i < standingHeight_.size() && HeadAboveFeet(*s) < 0.75f * standingHeight_[i]) upright = false;
         }
         if (upright) ++uprightFrames_;
+        // The fighters nobody drives should stay where they were put.
+        for (std::size_t i = 1; i < stickmen.size() && i < startZ_.size(); ++i)
+            if (stickmen[i] && stickmen[i]->mainRig)
+                idleDrift_ = std::max(idleDrift_, std::fabs(stickmen[i]->mainRig->position().z - startZ_[i]));
+        Application::SetProbe("idle_drift", idleDrift_);
         Application::SetProbe("upright_ratio", static_cast<double>(uprightFrames_) / frames_);
         Application::SetProbe("nan_count", nanCount_);
         Application::SetProbe("max_plane_offset", maxPlaneOffset_);

@@ -35,6 +35,8 @@ private:
     float HeadAboveFeet(const CharacterInformation& s) const;
 
     std::vector<float> standingHeight_;
+    std::vector<float> startZ_;
+    float idleDrift_ = 0;
     float standingRig_ = 0;
     int frames_ = 0, uprightFrames_ = 0, hits_ = 0, nanCount_ = 0;
     float maxPlaneOffset_ = 0, jumpHeight_ = 0;

@@ -25,6 +25,9 @@ protected:
         Runtime::Get().Reset();
         saved_ = AppState::Get().assetDir;
         AppState::Get().assetDir = RAGBRAWL_SOURCE_DIR "/assets";
+        MakeFloor();
+    }
+    void MakeFloor() {
         floor_ = GameObject::Create("Floor");
         floor_->tag = "Ground";
         floor_->transform()->SetPosition({0, -0.5f, 0});
@@ -88,6 +91,22 @@ TEST_F(Stickmen, SensorsTellGroundFromWallsAndCeilings) {
     EXPECT_FALSE(sensor->isGrounded);
 }
 
+TEST_F(Stickmen, AShovedFighterRecoversWithinTwoSeconds) {
+    for (float shove : {5.0f, -5.0f}) {
+        Runtime::Get().Reset();
+        MakeFloor();
+        CharacterInformation* s = Spawn({0, 0.02f, 0}, 0);
+        Frames(60);
+        float standing = s->headTransform->position().y;
+        ASSERT_GT(standing, 1.6f);
+        Rigidbody* torso = s->characterMovement->standing->rigToLift;
+        torso->SetVelocity({0, 0, shove});
+        Frames(120);
+        EXPECT_GT(s->headTransform->position().y, 0.85f * standing) << "shove " << shove;
+        EXPECT_TRUE(s->isGrounded);
+    }
+}
+
 TEST_F(Stickmen, NoGroundForAFifthOfASecondAfterAJump) {
     CharacterInformation* s = Spawn({0, 0.02f, 0}, 0);
     Frames(60);
@@ -120,6 +139,7 @@ TEST_F(Stickmen, JumpSetsEveryBodysVerticalSpeed) {
     for (Case c : {Case{false, false, {0, 0, 0}, J, 0}, Case{false, false, {0, 0, 1}, J * 0.85f, J * 0.35f},
                    Case{true, false, {0, 0, 1}, 0.3f * J, 0}, Case{true, true, {0, 0, 1}, 0.3f * J * 0.85f, 0.3f * J * 0.35f}}) {
         Runtime::Get().Reset();
+        MakeFloor();
         CharacterInformation* s = Spawn({0, 3, 0}, 0);
         Frames(1);
         s->characterMovement->jumpForceMultiplier = J;
@@ -143,6 +163,7 @@ TEST_F(Stickmen, TakeDamageRefusals) {
                    Case{"big hit passes the window", 1, 0.05f, 1000, true, false, true},
                    Case{"ending game", 1, 1, 50, true, true, false}}) {
         Runtime::Get().Reset();
+        MakeFloor();
         CharacterInformation* s = Spawn({0, 0, 0}, 0);
         CharacterHealth* h = s->characterHealth;
         h->sinceSpawn = c.sinceSpawn;
@@ -182,6 +203,7 @@ TEST_F(Stickmen, HeadShotOnThePlayerIsMultipliedThenReduced) {
 TEST_F(Stickmen, KillCreditGoesToTheLastEnemyWithinFiveSeconds) {
     for (float after : {4.0f, 6.0f}) {
         Runtime::Get().Reset();
+        MakeFloor();
         CharacterInformation* victim = Spawn({0, 0, 0}, 0);
         CharacterInformation* enemy = Spawn({0, 0, 5}, 1);
         CharacterHealth* h = victim->characterHealth;

@@ -36,7 +36,10 @@ objects.append({"name": "Lab", "components": [
         {"key": "d", "action": "walk_right"}, {"key": "right", "action": "walk_right"},
         {"key": "w", "action": "jump"}, {"key": "up", "action": "jump"}, {"key": "space", "action": "jump"},
         {"key": "j", "action": "attack"}, {"key": "f", "action": "attack"},
-        {"key": "k", "action": "kill"}, {"key": "r", "action": "respawn"}]}]})
+        {"key": "k", "action": "kill"}, {"key": "r", "action": "respawn"},
+        {"key": "stick_left", "action": "walk_left"}, {"key": "pad_left", "action": "walk_left"},
+        {"key": "stick_right", "action": "walk_right"}, {"key": "pad_right", "action": "walk_right"},
+        {"key": "pad_a", "action": "jump"}, {"key": "pad_x", "action": "attack"}, {"key": "pad_b", "action": "attack"}]}]})
 
 here = os.path.dirname(os.path.abspath(__file__))
 out = os.path.join(here, "..", "assets", "scenes", "StickmanLab.json")

@@ -37,6 +37,11 @@ enum class KeyCode : int {
     Insert = 277, Home = 278, End = 279, PageUp = 280, PageDown = 281,
     F1 = 282, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     RightShift = 303, LeftShift = 304, RightControl = 305, LeftControl = 306, RightAlt = 307, LeftAlt = 308,
+    // A gamepad's buttons ("pad_a" ... "pad_right" in bindings) and its left stick pushed past
+    // half way ("stick_left" ...), read like keys so one binding table serves keyboards and pads.
+    PadA = 500, PadB, PadX, PadY, PadBack, PadStart, PadLeftShoulder, PadRightShoulder,
+    PadUp, PadDown, PadLeft, PadRight,
+    StickLeft = 520, StickRight, StickUp, StickDown,
 };
 
 class Input {
@@ -65,7 +70,7 @@ public:
     // --- the pointer: the mouse, or the last touch
     static Vector2 mousePosition();
 
-    // "a", "space", "left", "lshift", "f1", "," ...; KeyCode::None when unknown.
+    // "a", "space", "left", "lshift", "f1", ",", "pad_a", "stick_left" ...; KeyCode::None when unknown.
     static KeyCode KeyFromName(std::string_view name);
     static std::string KeyName(KeyCode key);
 };

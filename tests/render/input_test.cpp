@@ -106,10 +106,31 @@ TEST(InputScript, FaultsNameTheFileAndLine) {
 TEST(InputKeys, NamesRoundTrip) {
     EXPECT_EQ(static_cast<int>(Input::KeyFromName("h")), 104);
     EXPECT_EQ(static_cast<int>(Input::KeyFromName("O")), 111);
-    for (const char* n : {"a", "z", "0", "space", "left", "right", "up", "down", "lshift", "f1", "f12", "escape", ",", "kp_5"})
+    for (const char* n : {"a", "z", "0", "space", "left", "right", "up", "down", "lshift", "f1", "f12", "escape", ",", "kp_5",
+                          "pad_a", "pad_start", "pad_left", "stick_right", "stick_down"})
         EXPECT_EQ(Input::KeyName(Input::KeyFromName(n)), n);
     EXPECT_EQ(Input::KeyFromName("f13"), KeyCode::None);
     EXPECT_EQ(Input::KeyFromName(""), KeyCode::None);
+}
+
+TEST(InputKeys, AGamepadStickDrivesBoundActionsWithoutFlicker) {
+    InputProbe* p = MakeProbe();
+    auto* b = p->gameObject()->GetComponent<InputBindings>();
+    b->bindings.push_back({"stick_left", "walk"});
+    b->bindings.push_back({"pad_a", "jump"});
+    InputSystem& in = InputSystem::Get();
+    struct Step { float x; bool walking; };
+    // Pressed past half way, held while it wobbles down to a quarter, released inside it.
+    for (Step s : {Step{-0.3f, false}, Step{-0.6f, true}, Step{-0.45f, true}, Step{-0.3f, true}, Step{-0.2f, false},
+                   Step{0.9f, false}}) {
+        in.StickAxis(KeyCode::StickLeft, KeyCode::StickRight, s.x);
+        RunFrames(1);
+        EXPECT_EQ(Input::GetButton("walk"), s.walking) << s.x;
+    }
+    EXPECT_TRUE(Input::GetKey(KeyCode::StickRight));
+    in.QueueKey(KeyCode::PadA, true);
+    RunFrames(1);
+    EXPECT_TRUE(Input::GetButtonDown("jump")) << "a pad button is a key like any other";
 }
 
 TEST(InputScript, GameRunReachesTheSandboxActions) {

@@ -30,7 +30,30 @@ const NamedKey kNamedKeys[] = {
     {"insert", KeyCode::Insert}, {"home", KeyCode::Home}, {"end", KeyCode::End}, {"pageup", KeyCode::PageUp},
     {"pagedown", KeyCode::PageDown}, {"lshift", KeyCode::LeftShift}, {"rshift", KeyCode::RightShift},
     {"lctrl", KeyCode::LeftControl}, {"rctrl", KeyCode::RightControl}, {"lalt", KeyCode::LeftAlt}, {"ralt", KeyCode::RightAlt},
+    {"pad_a", KeyCode::PadA}, {"pad_b", KeyCode::PadB}, {"pad_x", KeyCode::PadX}, {"pad_y", KeyCode::PadY},
+    {"pad_back", KeyCode::PadBack}, {"pad_start", KeyCode::PadStart}, {"pad_lb", KeyCode::PadLeftShoulder},
+    {"pad_rb", KeyCode::PadRightShoulder}, {"pad_up", KeyCode::PadUp}, {"pad_down", KeyCode::PadDown},
+    {"pad_left", KeyCode::PadLeft}, {"pad_right", KeyCode::PadRight}, {"stick_left", KeyCode::StickLeft},
+    {"stick_right", KeyCode::StickRight}, {"stick_up", KeyCode::StickUp}, {"stick_down", KeyCode::StickDown},
 };
+
+KeyCode FromPad(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return KeyCode::PadA;
+        case SDL_CONTROLLER_BUTTON_B: return KeyCode::PadB;
+        case SDL_CONTROLLER_BUTTON_X: return KeyCode::PadX;
+        case SDL_CONTROLLER_BUTTON_Y: return KeyCode::PadY;
+        case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::PadBack;
+        case SDL_CONTROLLER_BUTTON_START: return KeyCode::PadStart;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::PadLeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::PadRightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::PadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::PadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::PadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::PadRight;
+        default: return KeyCode::None;
+    }
+}
 
 KeyCode FromSdl(SDL_Keycode k) {
     if (k >= 'a' && k <= 'z') return static_cast<KeyCode>(k);
@@ -162,6 +185,7 @@ bool InputSystem::LoadScript(const std::string& text, const std::string& name, s
 }
 
 void InputSystem::OnReset() {
+    stickHeld_.clear();
     keyQueue_.clear();
     touchQueue_.clear();
     held_.clear();
@@ -220,6 +244,26 @@ void InputSystem::PumpSdl() {
                 if (!e.key.repeat) QueueKey(FromSdl(e.key.keysym.sym), true);
                 break;
             case SDL_KEYUP: QueueKey(FromSdl(e.key.keysym.sym), false); break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                    Debug::Log(std::string("gamepad connected: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which)) SDL_GameControllerClose(pad);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (KeyCode k = FromPad(e.cbutton.button); k != KeyCode::None)
+                    QueueKey(k, e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                    bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+                    float v = static_cast<float>(e.caxis.value) / 32767.0f;
+                    // SDL's y axis points down: pushing the stick up reads negative.
+                    StickAxis(x ? KeyCode::StickLeft : KeyCode::StickUp, x ? KeyCode::StickRight : KeyCode::StickDown, v);
+                }
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 mouseDown_ = true;
@@ -254,6 +298,22 @@ void InputSystem::PumpSdl() {
             default: break;
         }
     }
+}
+
+void InputSystem::StickAxis(KeyCode negative, KeyCode positive, float value) {
+    // Past half way presses; back inside a quarter releases, so a shaky thumb does not flicker.
+    auto drive = [this](KeyCode k, bool pushed, bool centred) {
+        bool held = stickHeld_.count(static_cast<int>(k)) != 0;
+        if (pushed && !held) {
+            stickHeld_.insert(static_cast<int>(k));
+            QueueKey(k, true);
+        } else if (centred && held) {
+            stickHeld_.erase(static_cast<int>(k));
+            QueueKey(k, false);
+        }
+    };
+    drive(negative, value < -kStickPress, value > -kStickRelease);
+    drive(positive, value > kStickPress, value < kStickRelease);
 }
 
 void InputSystem::RunScript() {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +49,9 @@ public:
     void QueueKey(KeyCode key, bool down);
     // Pixels, origin bottom left.
     void QueueTouch(int id, TouchPhase phase, Vector2 position);
+    // A gamepad stick axis (-1..1) as the pair of keys it presses past half way.
+    void StickAxis(KeyCode negative, KeyCode positive, float value);
+    static constexpr float kStickPress = 0.5f, kStickRelease = 0.25f;
 
     // The widget toolkit answers where a named button is (screen pixels, bottom left), and which
     // touch id a held button press uses.
@@ -71,6 +75,7 @@ public:
     void RemoveBindings(const InputBindings* b);
 
 private:
+    std::set<int> stickHeld_;
     struct KeyEvent {
         KeyCode key;
         bool down;

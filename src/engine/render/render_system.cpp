@@ -106,6 +106,9 @@ void RenderSystem::Init(const EngineOptions& o) {
             Runtime::Get().exitCode = 2;
             return;
         }
+        // Gamepads are optional: without the subsystem the keyboard and touches still play.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            Debug::Log(std::string("no gamepad support: ") + SDL_GetError());
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         window_ = SDL_CreateWindow("Ragbrawl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -136,6 +139,7 @@ void RenderSystem::Shutdown() {
     surface_ = nullptr;
     if (window_) {
         SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     window_ = nullptr;

@@ -55,9 +55,10 @@ public:
     Handle Release() { return std::exchange(h_, {}); }
     explicit operator bool() const { return static_cast<bool>(h_); }
 
-    // Awaiting a routine from inside another runs it as a child of the awaiting one.
+    // Awaiting a routine from inside another runs it as a child of the awaiting one; a child that
+    // ends in its first segment lets the awaiting routine go straight on.
     bool await_ready() const noexcept { return !h_; }
-    void await_suspend(Handle awaiting);
+    bool await_suspend(Handle awaiting);
     void await_resume() const noexcept {}
 
 private:

@@ -38,6 +38,16 @@ public:
         co_await NextFrame();
         out->push_back("child ends");
     }
+    Routine Quick(std::vector<std::string>* out) {
+        out->push_back("quick child");
+        co_return;
+    }
+    Routine ParentOfQuick(std::vector<std::string>* out) {
+        co_await Quick(out);
+        out->push_back("parent goes on at once");
+        co_await NextFrame();
+        out->push_back("parent next frame");
+    }
     Routine Parent(std::vector<std::string>* out) {
         out->push_back("parent starts");
         co_await Child(out);
@@ -120,6 +130,15 @@ TEST_F(Routines, AwaitingARoutineRunsItToItsEndFirst) {
     EXPECT_EQ(out, (std::vector<std::string>{"parent starts", "child starts"}));
     Frames(1);
     EXPECT_EQ(out, (std::vector<std::string>{"parent starts", "child starts", "child ends", "parent goes on"}));
+}
+
+TEST_F(Routines, AChildThatEndsAtOnceLetsItsParentGoOn) {
+    auto* h = GameObject::Create("h")->AddComponent<Host>();
+    std::vector<std::string> out;
+    h->StartRoutine(h->ParentOfQuick(&out));
+    EXPECT_EQ(out, (std::vector<std::string>{"quick child", "parent goes on at once"}));
+    Frames(1);
+    EXPECT_EQ(out.back(), "parent next frame");
 }
 
 TEST_F(Routines, ARoutineMayStopItselfAndResumeOrderIsStartOrder) {

@@ -17,11 +17,14 @@ void Routine::promise_type::unhandled_exception() {
     Debug::LogWarning("routine '" + (slot ? slot->name : std::string("?")) + "' ended by an exception: " + what);
 }
 
-void Routine::await_suspend(Handle awaiting) {
+bool Routine::await_suspend(Handle awaiting) {
     detail::RoutineSlot* parent = awaiting.promise().slot;
     Handle h = Release();
-    if (!parent) { h.destroy(); return; }
-    Runtime::Get().StartChild(parent, h);
+    if (!parent) {
+        h.destroy();
+        return false;
+    }
+    return Runtime::Get().StartChild(parent, h) != nullptr;
 }
 
 bool RoutineHandle::IsRunning() const { return id && Runtime::Get().IsRunning(id); }
@@ -68,6 +71,11 @@ detail::RoutineSlot* Runtime::StartChild(detail::RoutineSlot* parent, Routine::H
     parent->child = s;
     parent->wait = WaitKind::Child;
     Resume(s);
+    if (s->stopped) {
+        // It ended at once (the parent, running, could not be resumed by it): go straight on.
+        parent->wait = WaitKind::None;
+        return nullptr;
+    }
     return s;
 }
 

@@ -90,6 +90,7 @@ public:
 
     // --- routines
     RoutineHandle StartRoutine(Component* owner, Routine r, std::string_view name);
+    // Null when the child ended within its first segment.
     detail::RoutineSlot* StartChild(detail::RoutineSlot* parent, Routine::Handle h);
     void StopRoutine(std::uint64_t id);
     void StopRoutines(Component* owner);

@@ -107,6 +107,24 @@ TEST_F(Stickmen, AShovedFighterRecoversWithinTwoSeconds) {
     }
 }
 
+TEST_F(Stickmen, DiesAsALimpRagdollAndStandsAgainAfterARespawn) {
+    CharacterInformation* s = Spawn({0, 0.02f, 0}, 0);
+    Frames(60);
+    float standing = s->headTransform->position().y;
+    s->characterHealth->sinceDamage = 1;
+    s->characterHealth->TakeDamage(10000, nullptr, false);
+    ASSERT_FALSE(s->isAlive);
+    Frames(120);
+    EXPECT_LT(s->headTransform->position().y, 0.5f * standing) << "no posture forces hold up the dead";
+    EXPECT_LT(s->isFallen, -9.9f);
+    EXPECT_FALSE(s->characterHealth->hpGroup->activeSelf());
+    s->characterHealth->Respawn(-1);
+    EXPECT_FLOAT_EQ(s->characterHealth->currentHealth, s->characterHealth->maxHealth);
+    Frames(180);
+    EXPECT_GT(s->headTransform->position().y, 0.85f * standing) << "back on its feet 3 s after the respawn";
+    EXPECT_GT(s->isFallen, 2.9f);
+}
+
 TEST_F(Stickmen, NoGroundForAFifthOfASecondAfterAJump) {
     CharacterInformation* s = Spawn({0, 0.02f, 0}, 0);
     Frames(60);

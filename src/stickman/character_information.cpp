@@ -156,19 +156,19 @@ Routine CharacterInformation::coroImmortal(float duration) {
 
 void CharacterInformation::Freeze(bool enableCollider) {
     freeze = true;
-    for (auto& r : rigidbodies) {
-        if (!r) continue;
-        r->isKinematic = true;
-        if (auto* c = r->gameObject()->GetComponent<Collider>()) c->SetEnabled(enableCollider);
-    }
+    SetBodies(true, enableCollider);
 }
 
 void CharacterInformation::DeFreeze() {
     freeze = false;
+    SetBodies(false, true);
+}
+
+void CharacterInformation::SetBodies(bool kinematic, bool collidersOn) {
     for (auto& r : rigidbodies) {
         if (!r) continue;
-        r->isKinematic = false;
-        if (auto* c = r->gameObject()->GetComponent<Collider>()) c->SetEnabled(true);
+        r->isKinematic = kinematic;
+        if (auto* c = r->gameObject()->GetComponent<Collider>()) c->SetEnabled(collidersOn);
     }
 }
 

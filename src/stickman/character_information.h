@@ -104,6 +104,7 @@ public:
 
 private:
     Routine coroImmortal(float duration);
+    void SetBodies(bool kinematic, bool collidersOn);
     void PlayClip(const std::string& clip);
 };
 

@@ -20,9 +20,8 @@ RB_REFLECT(CharacterMovement, Component) {
 }
 
 void CharacterMovement::Start() {
-    rigidbodies.clear();
-    Component* owner = info ? static_cast<Component*>(info.get()) : this;
-    for (Rigidbody* r : owner->GetComponentsInChildren<Rigidbody>(true)) rigidbodies.emplace_back(r);
+    // The hub gathered every body of the stickman when it was created.
+    if (info) rigidbodies = info->rigidbodies;
     rotation = GetComponent<CharacterRotation>();
 }
 

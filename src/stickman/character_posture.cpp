@@ -81,9 +81,8 @@ RB_REFLECT(CharacterStanding, Component) {
 }
 
 void CharacterStanding::Start() {
-    rigs.clear();
-    Component* owner = info ? static_cast<Component*>(info.get()) : this;
-    for (Rigidbody* r : owner->GetComponentsInChildren<Rigidbody>(true)) rigs.emplace_back(r);
+    // The hub gathered every body of the stickman when it was created.
+    if (info) rigs = info->rigidbodies;
 }
 
 void CharacterStanding::FixedUpdate() {

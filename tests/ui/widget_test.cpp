@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../render/helpers.h"
-#include "engine/render/input_system.h"
+#include "engine/input/input_system.h"
 #include "engine/ui/ui_system.h"
 #include "platform/core.h"
 #include "platform/gui.h"

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -595,7 +596,13 @@ constexpr std::size_t kEntriesPerFrame = 8;
 // SceneLoader
 // ---------------------------------------------------------------------------------------------
 
-std::string SceneLoader::ScenePath(const std::string& name) { return AppState::Get().assetDir + "/scenes/" + name + ".json"; }
+// Development scenes live in scenes/labs/ but open by their bare names, like the game's own.
+std::string SceneLoader::ScenePath(const std::string& name) {
+    std::string path = AppState::Get().assetDir + "/scenes/" + name + ".json";
+    if (std::filesystem::exists(path)) return path;
+    std::string lab = AppState::Get().assetDir + "/scenes/labs/" + name + ".json";
+    return std::filesystem::exists(lab) ? lab : path;
+}
 std::string SceneLoader::PrefabPath(const std::string& name) { return AppState::Get().assetDir + "/prefabs/" + name + ".json"; }
 
 GameObject* SceneLoader::Prefab(const std::string& name) {

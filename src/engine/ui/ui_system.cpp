@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/runtime.h"
-#include "engine/render/input_system.h"
+#include "engine/input/input_system.h"
 #include "engine/render/render_system.h"
 #include "platform/debug.h"
 #include "platform/input.h"

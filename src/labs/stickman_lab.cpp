@@ -1,4 +1,4 @@
-#include "stickman/stickman_lab.h"
+#include "labs/stickman_lab.h"
 
 #include "platform/input.h"
 #include "platform/physics.h"

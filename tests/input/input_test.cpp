@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/input_system.h"
+#include "engine/input/input_system.h"
 #include "helpers.h"
 #include "platform/core.h"
 #include "platform/input.h"

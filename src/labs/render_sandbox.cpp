@@ -1,4 +1,4 @@
-#include "engine/render/sandbox.h"
+#include "labs/render_sandbox.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "engine/render/input_system.h"
+#include "engine/input/input_system.h"
 
 namespace rb {
 

@@ -1,4 +1,4 @@
-#include "engine/render/input_system.h"
+#include "engine/input/input_system.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/smoke.h"
+#include "labs/smoke.h"
 
 namespace rb {
 

@@ -1,4 +1,4 @@
-#include "engine/ui/widget_sandbox.h"
+#include "labs/widget_sandbox.h"
 
 #include "platform/render.h"
 

@@ -1,4 +1,4 @@
-#include "engine/physics/physics_probe.h"
+#include "labs/physics_probe.h"
 
 #include "engine/physics/physics_world.h"
 

@@ -1,0 +1,183 @@
+#include "support/support.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/app_state.h"
+#include "engine/render/render_system.h"
+#include "platform/debug.h"
+
+extern char** environ;
+
+namespace rb::test {
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "ragbrawl-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}
+
+std::vector<std::string> TempDir::Starting(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(path))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> TempDir::MovedStores() const {
+    std::vector<std::string> out;
+    for (const std::string& n : Starting("prefs.sqlite.damaged")) {
+        bool companion = n.size() > 4 && (n.ends_with("-wal") || n.ends_with("-shm"));
+        if (!companion) out.push_back(n);
+    }
+    return out;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+LogRecorder::LogRecorder() {
+    Debug::SetQuiet(true);
+    Debug::SetSink([this](LogKind k, std::string_view line) {
+        if (k == LogKind::Warning) warnings.emplace_back(line);
+        if (k == LogKind::Error) errors.emplace_back(line);
+    });
+}
+
+LogRecorder::~LogRecorder() {
+    Debug::SetSink(nullptr);
+    Debug::SetQuiet(false);
+}
+
+bool LogRecorder::Warned(const std::string& part) const {
+    for (auto* list : {&warnings, &errors})
+        for (auto& w : *list)
+            if (w.find(part) != std::string::npos) return true;
+    return false;
+}
+
+std::vector<std::string>& Trace() {
+    static std::vector<std::string> t;
+    return t;
+}
+
+void World::SetUp() {
+    Runtime::Get().Reset();
+    Trace().clear();
+    log = std::make_unique<LogRecorder>();
+    savedAssets_ = AppState::Get().assetDir;
+    AppState::Get().assetDir = Source("assets");
+    assets_ = AppState::Get().assetDir;
+}
+
+void World::TearDown() {
+    Runtime::Get().Reset();
+    log.reset();
+    AppState::Get().assetDir = savedAssets_;
+    ownAssets_.reset();
+}
+
+void World::Frames(int n, double dt) {
+    for (int i = 0; i < n; ++i) Runtime::Get().Frame(dt);
+}
+
+void World::OwnAssets() {
+    if (ownAssets_) return;
+    ownAssets_ = std::make_unique<TempDir>();
+    assets_ = ownAssets_->path;
+    fs::create_directories(assets_ / "scenes");
+    fs::create_directories(assets_ / "prefabs");
+    AppState::Get().assetDir = assets_.string();
+}
+
+void World::WriteAsset(const std::string& relPath, const std::string& text) {
+    OwnAssets();
+    std::ofstream(assets_ / relPath) << text;
+}
+
+void StartDrawing(int w, int h) {
+    EngineOptions o;
+    o.headless = true;
+    o.width = w;
+    o.height = h;
+    o.captureDir = (fs::temp_directory_path() / "ragbrawl-test-nocapture").string();
+    o.captureEvery = 1e6f;  // never writes a file
+    RenderSystem::Get().Init(o);
+}
+
+void StopDrawing() {
+    RenderSystem::Get().Shutdown();
+    EngineOptions o;
+    RenderSystem::Get().Init(o);  // headless, not drawing, 1280 × 720
+}
+
+std::string Source(const std::string& relPath) { return std::string(RAGBRAWL_SOURCE_DIR) + "/" + relPath; }
+
+GameRun RunGame(const GameArgs& how) {
+    TempDir scratch;
+    const std::string reportPath = scratch / "report.json", outPath = scratch / "output.txt";
+    std::vector<std::string> args = {RAGBRAWL_BINARY};
+    if (how.headless) args.push_back("--headless");
+    args.insert(args.end(), how.args.begin(), how.args.end());
+    if (std::find(how.args.begin(), how.args.end(), "--assets") == how.args.end()) {
+        args.push_back("--assets");
+        args.push_back(Source("assets"));
+    }
+    if (how.report) {
+        args.push_back("--report");
+        args.push_back(reportPath);
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (const std::string& kv : how.env) {
+        std::string name = kv.substr(0, kv.find('='));
+        env.erase(std::remove_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; }),
+                  env.end());
+        if (kv.size() > name.size() + 1) env.push_back(kv);
+    }
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    GameRun r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+    r.output = ReadFile(outPath);
+    r.report = nlohmann::json::parse(ReadFile(reportPath), nullptr, false);
+    return r;
+}
+
+}  // namespace rb::test

@@ -1,5 +1,7 @@
 // BM_SoftwareFrame: one 1280 × 720 frame drawn in software (as headless captures are) with a
 // background, 200 sprites, 50 five-point lines and 300 particles.
+// BM_FirstFrame/W/H: the first frame of a scene with a background, a floor stretched across the
+// screen and two crates, every picture rasterised anew; picture_MB is what the cache then holds.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -14,16 +16,20 @@ using namespace rb;
 
 namespace {
 
-void StartDrawing(int w, int h) {
-    AppState::Get().assetDir = std::string(RAGBRAWL_SOURCE_DIR) + "/assets";
-    Runtime::Get().Reset();
+EngineOptions Drawing(int w, int h) {
     EngineOptions o;
     o.headless = true;
     o.width = w;
     o.height = h;
     o.captureDir = (std::filesystem::temp_directory_path() / "ragbrawl-bench").string();
     o.captureEvery = 1e9f;
-    RenderSystem::Get().Init(o);
+    return o;
+}
+
+void StartDrawing(int w, int h) {
+    AppState::Get().assetDir = std::string(RAGBRAWL_SOURCE_DIR) + "/assets";
+    Runtime::Get().Reset();
+    RenderSystem::Get().Init(Drawing(w, h));
 }
 
 void BuildWorld() {
@@ -78,5 +84,39 @@ void BM_SoftwareFrame(benchmark::State& state) {
     RenderSystem::Get().Shutdown();
 }
 BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+SpriteRenderer* Sprite(const char* picture, Vector3 at, Vector2 size) {
+    GameObject* go = GameObject::Create(picture);
+    go->transform()->SetPosition(at);
+    go->transform()->SetEulerAngles({0, 90, 0});
+    auto* s = go->AddComponent<SpriteRenderer>();
+    s->sprite = picture;
+    s->size = size;
+    return s;
+}
+
+void BM_FirstFrame(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    StartDrawing(w, h);
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform()->SetPosition({-10, 0, 0});
+    cam->transform()->SetEulerAngles({0, 90, 0});
+    cam->AddComponent<Camera>()->orthographicSize = 5;
+    GameObject::Create("Background")->AddComponent<ScreenBackground>()->sprite = "bg_city";
+    Sprite("block", {0, -4.3f, 0}, {18, 1.4f});
+    Sprite("crate", {0, -3.05f, -2.5f}, {1.1f, 1.1f});
+    Sprite("crate", {0, -3.05f, -3.7f}, {1.1f, 1.1f});
+    for (auto _ : state) {
+        state.PauseTiming();
+        RenderSystem::Get().Init(Drawing(w, h));  // a fresh canvas: nothing rasterised yet
+        state.ResumeTiming();
+        RenderSystem::Get().DrawFrame();
+    }
+    state.counters["picture_MB"] = static_cast<double>(RenderSystem::Get().canvas()->pictureBytes()) / 1e6;
+    Runtime::Get().Reset();
+    RenderSystem::Get().Shutdown();
+}
+BENCHMARK(BM_FirstFrame)->Args({1280, 720})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

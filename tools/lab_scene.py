@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes assets/scenes/StickmanLab.json: a floor, two walls and a raised platform, four stickmen in
-the fighter colours on layers 9-12, a weapon lying free, and the lab driver with its key bindings."""
+"""Writes assets/scenes/labs/StickmanLab.json: a floor, two walls and a raised platform under a
+ceiling, four stickmen in the fighter colours on layers 9-12, a weapon lying free, and the lab driver
+with its key bindings."""
 import json
 import os
 
@@ -17,8 +18,10 @@ objects = [
     {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [-10, 3.0, 0], "rotation": [0, 90, 0]},
      "components": [{"type": "Camera", "orthographicSize": 4.6, "backgroundColor": "#3A4050"}]},
     block("Floor", -0.5, 0, 1.0, 17),
-    block("WallLeft", 3.0, 8.25, 7.0, 0.5),
-    block("WallRight", 3.0, -8.25, 7.0, 0.5),
+    # The walls and the ceiling reach far above the view: wall jumps and the air jump climb 6.5 units.
+    block("WallLeft", 6.0, 8.25, 13.0, 0.5),
+    block("WallRight", 6.0, -8.25, 13.0, 0.5),
+    block("Ceiling", 12.75, 0, 0.5, 17, tag="Untagged"),
     block("Platform", 2.35, -3.5, 0.3, 2.2),
 ]
 for i, (z, colour) in enumerate(FIGHTERS):
@@ -30,7 +33,7 @@ objects.append({"name": "Lab", "components": [
     {"type": "StickmanLab", "stickmen": [{"ref": "p%d" % i} for i in range(4)],
      "colors": [c for _, c in FIGHTERS],
      "outfit": {"id": 0, "name": "lab", "hpModifier": 0, "speedModifier": 0, "price": 0, "spriteName": ""},
-     "outfitIds": [0, 1, 3, 6], "health": 100},
+     "outfitIds": [0, 1, 3, 6], "health": 100, "respawnAfter": 3},
     {"type": "InputBindings", "bindings": [
         {"key": "a", "action": "walk_left"}, {"key": "left", "action": "walk_left"},
         {"key": "d", "action": "walk_right"}, {"key": "right", "action": "walk_right"},
@@ -42,7 +45,7 @@ objects.append({"name": "Lab", "components": [
         {"key": "pad_a", "action": "jump"}, {"key": "pad_x", "action": "attack"}, {"key": "pad_b", "action": "attack"}]}]})
 
 here = os.path.dirname(os.path.abspath(__file__))
-out = os.path.join(here, "..", "assets", "scenes", "StickmanLab.json")
+out = os.path.join(here, "..", "assets", "scenes", "labs", "StickmanLab.json")
 with open(out, "w", encoding="utf-8") as f:
     f.write(json.dumps({"comment": "Written by tools/lab_scene.py.", "objects": objects}, ensure_ascii=False, indent=1) + "\n")
 print("wrote", os.path.normpath(out))

@@ -57,6 +57,7 @@ TUNING = {
     "armPull": 300,
     "forceMultiplier": 200,
     "jumpForceMultiplier": 12,
+    "jumpTime": 0.5,
     # The swing: fast enough that a hand meets a body above the 5-unit hit speed inside the first
     # 0.2 s; the hit's push (aim x 15 x 75 x limbForce, halved, as an impulse) knocks a fighter
     # back a step without throwing it across the arena.
@@ -65,11 +66,27 @@ TUNING = {
     "punchCurve": [[0, 0.5, 0, 0], [0.1, 1, 0, 0], [0.6, 1, 0, 0], [1, 0, 0, 0]],
     "limbForce": 0.03,
     "kneeRunSpring": [40, 5],
+    "legAngle": 70,
+    "gravityForceMultiplayer": 1,
+    # The bodies whose contacts tell ground and walls.
+    "sensorParts": ["KneeL", "KneeR"],
+    # Joint springs toward a rest angle, by the joint's body: (spring, damper, target degrees).
+    "jointSprings": {},
 }
 
 # Outfit accessories on the head, by outfit id (0 wears nothing).
 # (The catalogue's outfit_N pictures are the shop's icons; wear_N are drawn over the head picture.)
 OUTFITS = ["", "wear_1", "wear_2", "wear_3", "wear_4", "wear_5", "wear_6"]
+
+
+def linear(points):
+    """Curve keys that run straight from point to point (each key's tangents are its segments' slopes)."""
+    keys = []
+    for i, (t, v) in enumerate(points):
+        slope_in = (v - points[i - 1][1]) / (t - points[i - 1][0]) if i > 0 else 0
+        slope_out = (points[i + 1][1] - v) / (points[i + 1][0] - t) if i + 1 < len(points) else 0
+        keys.append([t, v, round(slope_in, 3), round(slope_out, 3)])
+    return keys
 
 
 def centre(name):
@@ -105,8 +122,12 @@ def joint_component(child, parent, pivot, lo, hi):
                 "lowTwistLimit": {"limit": lo}, "highTwistLimit": {"limit": hi},
                 "swing1Limit": {"limit": 0}, "swing2Limit": {"limit": 0},
                 "twistLimitSpring": {"spring": 4, "damper": 0}, "springMode": "TowardRest"}
-    return {"type": "HingeJoint", "connectedBody": {"ref": parent + "Body"}, "anchor": anchor_local,
-            "axis": [1, 0, 0], "useLimits": True, "limits": {"min": lo, "max": hi}}
+    hinge = {"type": "HingeJoint", "connectedBody": {"ref": parent + "Body"}, "anchor": anchor_local,
+             "axis": [1, 0, 0], "useLimits": True, "limits": {"min": lo, "max": hi}}
+    if child in TUNING["jointSprings"]:
+        spring, damper, target = TUNING["jointSprings"][child]
+        hinge.update({"useSpring": True, "spring": {"spring": spring, "damper": damper, "targetPosition": target}})
+    return hinge
 
 
 def marker(name, y_world, of_body):
@@ -132,12 +153,11 @@ def build():
     objects = {n: body(n) for n in BODIES}
     for child, parent, pivot, lo, hi in JOINTS:
         objects[child]["components"].append(joint_component(child, parent, pivot, lo, hi))
+    for n in TUNING["sensorParts"]:
+        objects[n]["components"].append({"type": "PartCheckCollision", "info": {"ref": "root"}})
     for side in "LR":
-        knee = objects["Knee" + side]
-        knee["components"] += [
-            {"type": "PartCheckCollision", "info": {"ref": "root"}},
-            {"type": "ConstantForce", "id": "KneeForce" + side, "force": TUNING["kneeForce"]},
-        ]
+        objects["Knee" + side]["components"].append(
+            {"type": "ConstantForce", "id": "KneeForce" + side, "force": TUNING["kneeForce"]})
     for n in BODIES:
         objects[n]["components"].append({"type": "CharacterPart", "isHead": n == "Head"})
     for n in ("HandL", "HandR", "KneeL"):
@@ -231,7 +251,7 @@ def build():
             "rightElbow": {"ref": "ElbowRBody"}, "rightHand": {"ref": "HandRBody"},
             "leftKnee": {"ref": "KneeLJoint"}, "rightKnee": {"ref": "KneeRJoint"},
             "torque": TUNING["stepTorque"], "force": TUNING["armPull"], "info": {"ref": "root"},
-            "hip": {"ref": "Hip"}}
+            "hip": {"ref": "Hip"}, "legAngle": TUNING["legAngle"]}
     root_components = [
         {"type": "CharacterInformation", "id": "root", "headTransform": {"ref": "Head"},
          "mainRig": {"ref": "HipBody"}, "holderRig": {"ref": "TorsoBody"},
@@ -243,6 +263,7 @@ def build():
         {"type": "CharacterMovement", "id": "Movement", "rigsToMove": {"ref": "HipBody"},
          "rigsToDown": [{"ref": "HipBody"}, {"ref": "TorsoBody"}],
          "forceMultiplier": TUNING["forceMultiplier"], "jumpForceMultiplier": TUNING["jumpForceMultiplier"],
+         "jumpTime": TUNING["jumpTime"],
          "standing": {"ref": "Standing"}, "info": {"ref": "root"}},
         {"type": "CharacterFighting", "id": "Fighting", "aimHelper": {"ref": "Aim"},
          "leftHand": {"ref": "HandLBody"}, "rightHand": {"ref": "HandRBody"}, "leftKnee": {"ref": "KneeLBody"},
@@ -250,7 +271,8 @@ def build():
          "rightArm": {"ref": "ArmRBody"}, "holdPosition": {"ref": "HoldPosition"}, "info": {"ref": "root"},
          "punchForce": TUNING["punchForce"], "punchTime": TUNING["punchTime"], "punchCurve": TUNING["punchCurve"]},
         {"type": "CharacterStanding", "id": "Standing", "rigToLift": {"ref": "TorsoBody"},
-         "standForceCurve": TUNING["standForceCurve"], "duckRig": {"ref": "HipBody"},
+         "standForceCurve": linear(TUNING["standForceCurve"]), "gravityForceMultiplayer": TUNING["gravityForceMultiplayer"],
+         "duckRig": {"ref": "HipBody"},
          "leftKneeForce": {"ref": "KneeForceL"}, "rightKneeForce": {"ref": "KneeForceR"}, "info": {"ref": "root"}},
         {"type": "CharacterBalance", "balanceForce": TUNING["balanceForce"], "info": {"ref": "root"},
          "leftKnee": {"ref": "KneeLBody"},

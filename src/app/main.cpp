@@ -1,15 +1,21 @@
-// ragbrawl: the command line, then the window loop or the headless loop, then the report.
+// ragbrawl: the options, the folders, then the window loop or the headless loop, then the report.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/frame_times.h"
+#include "app/options.h"
 #include "engine/core/app_state.h"
 #include "engine/core/runtime.h"
 #include "platform/application.h"
@@ -21,7 +27,21 @@
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+namespace rb {
 namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;  // a headless frame, and the first frame of a window
+// The wave change's slow motion, which --slow-motion holds for the whole run.
+constexpr float kSlowMotionScale = 0.5f, kSlowMotionStep = 1.0f / 120.0f;
+
+int Fault(const std::string& what) {
+    std::cerr << "ragbrawl: " << what << "\n";
+    return 2;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The folders
+// ---------------------------------------------------------------------------------------------
 
 std::string DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/ragbrawl";
@@ -39,170 +59,196 @@ std::string DefaultAssetDir(const char* argv0) {
     return RAGBRAWL_SOURCE_ASSETS;
 }
 
+struct Folders {
+    std::string data, assets;
+};
+
+// The data and capture folders made, and the report's folder there: a run of hours must not end
+// with a report that has nowhere to go. None, with the reason printed, when one is not.
+std::optional<Folders> PrepareFolders(const Options& o, const char* argv0) {
+    auto fault = [](const std::string& what) {
+        Fault(what);
+        return std::optional<Folders>();
+    };
+    Folders f;
+    f.assets = o.assetDir.empty() ? DefaultAssetDir(argv0) : o.assetDir;
+    const std::string data = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    std::error_code ec;
+    fs::create_directories(data, ec);
+    if (ec) return fault("cannot create the data folder " + data + ": " + ec.message());
+    f.data = fs::absolute(data).string();
+    if (!o.captureDir.empty()) {
+        fs::create_directories(o.captureDir, ec);
+        if (ec) return fault("cannot create the capture folder " + o.captureDir + ": " + ec.message());
+    }
+    if (!o.report.empty() && o.report != "-") {
+        fs::path folder = fs::path(o.report).parent_path();
+        if (fs::is_directory(o.report, ec)) return fault("the report " + o.report + " is a folder; --report takes a file name or -");
+        if (!folder.empty() && !fs::is_directory(folder, ec))
+            return fault("cannot write the report to " + o.report + ": there is no folder " + folder.string());
+    }
+    return f;
+}
+
+EngineOptions EngineOptionsFor(const Options& o, const Folders& f, std::uint32_t seed) {
+    EngineOptions e;
+    e.headless = o.headless;
+    e.width = o.width;
+    e.height = o.height;
+    e.seed = seed;
+    e.dataDir = f.data;
+    e.assetDir = f.assets;
+    e.captureDir = o.captureDir;
+    e.captureEvery = o.captureEvery;
+    e.inputFile = o.inputFile;
+    e.autoplay = o.autoplay;
+    return e;
+}
+
+// The scene loader may log the fault itself; the player reads it once either way.
+bool OpenFirstScene(const std::string& scene) {
+    std::vector<std::string> logged;
+    Debug::SetSink([&](LogKind kind, std::string_view line) {
+        if (kind == LogKind::Error) logged.emplace_back(line);
+    });
+    std::string error;
+    bool opened = SceneManager::LoadScene(scene, &error);
+    Debug::SetSink(nullptr);
+    if (!opened && std::find(logged.begin(), logged.end(), error) == logged.end())
+        Debug::LogError(error.empty() ? "cannot open the scene " + scene : error);
+    return opened;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The loop
+// ---------------------------------------------------------------------------------------------
+
+struct Run {
+    long frames = 0;
+    double wallSeconds = 0;
+    FrameTimes frameUs;
+};
+
+// Headless, every frame is kFrameSeconds of game time; in a window, the time since the last frame,
+// paced to the target frame rate when the presenter does not wait for the display.
+void RunFrames(const Options& o, Run& run) {
+    Runtime& rt = Runtime::Get();
+    const long maxFrames = o.seconds > 0 ? static_cast<long>(std::llround(o.seconds / kFrameSeconds)) : -1;
+    if (o.headless && maxFrames < 0) Debug::Log("headless run without --seconds: it runs until the game quits");
+    auto last = Clock::now();
+    while (!rt.quitRequested && (maxFrames < 0 || run.frames < maxFrames)) {
+        double dt = kFrameSeconds;
+        auto t0 = Clock::now();
+        if (!o.headless) {
+            if (run.frames > 0) dt = std::chrono::duration<double>(t0 - last).count();
+            last = t0;
+        }
+        rt.Frame(dt);
+        run.frameUs.Add(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        ++run.frames;
+        if (rt.SystemsWantQuit()) break;
+        if (!o.headless) {
+            int fps = std::max(1, Application::targetFrameRate());
+            auto next = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            if (Clock::now() < next) std::this_thread::sleep_until(next);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The report
+// ---------------------------------------------------------------------------------------------
+
 double RssMb() {
     std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
+    for (std::string key; in >> key;) {
         if (key == "VmRSS:") {
             double kb = 0;
             in >> kb;
             return kb / 1024.0;
         }
-        std::string rest;
-        std::getline(in, rest);
+        std::getline(in, key);
     }
     return 0;
 }
 
-double Percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    std::size_t i = static_cast<std::size_t>(std::min<double>(static_cast<double>(v.size() - 1), q * static_cast<double>(v.size() - 1) + 0.5));
-    return v[i];
+std::string ReportText(const Run& run, int exitCode) {
+    nlohmann::ordered_json r;
+    r["scene"] = SceneManager::GetActiveScene().name;
+    r["frames"] = run.frames;
+    r["sim_seconds"] = Runtime::Get().clock().unscaledTime;
+    r["wall_seconds"] = run.wallSeconds;
+    r["frame_us"] = {{"median", run.frameUs.Quantile(0.5)}, {"p99", run.frameUs.Quantile(0.99)}, {"max", run.frameUs.max()}};
+    r["rss_mb"] = RssMb();
+    r["probes"] = nlohmann::ordered_json::object();
+    for (auto& [k, v] : AppState::Get().probes) r["probes"][k] = v;
+    if (exitCode != 0) r["exit_code"] = exitCode;
+    return r.dump(2) + "\n";
+}
+
+// False, with the reason printed, when the report did not reach its file in full.
+bool WriteReport(const std::string& to, const std::string& text) {
+    errno = 0;
+    if (to == "-") {
+        std::cout << text << std::flush;
+        if (std::cout) return true;
+        Fault(std::string("cannot write the report to standard output: ") + (errno ? std::strerror(errno) : "write failed"));
+        return false;
+    }
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (out) {
+        out << text;
+        out.flush();
+        out.close();
+    }
+    if (out) return true;
+    Fault("cannot write the report to " + to + ": " + (errno ? std::strerror(errno) : "write failed"));
+    return false;
 }
 
 }  // namespace
+}  // namespace rb
 
 int main(int argc, char** argv) {
-    CLI::App cli{"Ragbrawl: four ragdoll stick fighters brawl on small arenas."};
-    bool headless = false;
-    double seconds = 0;
-    std::uint32_t seed = 1;
-    std::string scene = "Loader";
-    std::string dataDir = DefaultDataDir();
-    std::string assetDir;
-    std::string report;
-    std::string size = "1280x720";
-    std::string captureDir;
-    float captureEvery = 1.0f;
-    std::string inputFile;
-    bool autoplay = false;
-    cli.add_flag("--headless", headless, "Run without window or sound, 60 simulated frames a second, as fast as possible");
-    cli.add_option("--seconds", seconds, "Stop after this many seconds of game frames (headless: required for a bounded run)")
-        ->check(CLI::NonNegativeNumber);
-    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator");
-    cli.add_option("--scene", scene, "The scene to open first");
-    cli.add_option("--data-dir", dataDir, "Folder of the player's stored data");
-    cli.add_option("--assets", assetDir, "Folder of scenes, prefabs, sprites and sounds");
-    cli.add_option("--report", report, "Write a JSON summary of the run to FILE, or - for standard output");
-    cli.add_option("--size", size, "Window or capture size, WxH")->check([](const std::string& s) {
-        int w = 0, h = 0;
-        char x = 0;
-        if (std::sscanf(s.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 320 || h < 240 || w > 7680 || h > 4320)
-            return std::string("expected WxH, from 320x240 to 7680x4320");
-        return std::string();
-    });
-    cli.add_option("--capture", captureDir, "Write numbered PNG frames into this folder");
-    cli.add_option("--capture-every", captureEvery, "Seconds of game time between captured frames")->check(CLI::PositiveNumber);
-    cli.add_option("--input", inputFile, "Replay timed touches and key presses from this file");
-    cli.add_flag("--autoplay", autoplay, "Let a pilot press the game's own buttons");
-    CLI11_PARSE(cli, argc, argv);
+    using namespace rb;
+    int exitCode = 0;
+    std::optional<Options> options = ParseOptions(argc, argv, exitCode);
+    if (!options) return exitCode;
+    const Options& o = *options;
+    std::optional<Folders> folders = PrepareFolders(o, argv[0]);
+    if (!folders) return 2;
 
-    rb::AppState& app = rb::AppState::Get();
-    app.headless = headless;
-    app.assetDir = assetDir.empty() ? DefaultAssetDir(argv[0]) : assetDir;
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec) {
-        std::cerr << "ragbrawl: cannot create the data folder " << dataDir << ": " << ec.message() << "\n";
-        return 2;
-    }
-    app.dataDir = fs::absolute(dataDir).string();
+    AppState& app = AppState::Get();
+    app.headless = o.headless;
+    app.assetDir = folders->assets;
+    app.dataDir = folders->data;
+    const std::uint32_t seed =
+        o.seed ? *o.seed : o.headless ? 1u : static_cast<std::uint32_t>(Clock::now().time_since_epoch().count());
+    Random::InitState(seed);
 
-    if (!headless && seedOpt->count() == 0)
-        seed = static_cast<std::uint32_t>(Clock::now().time_since_epoch().count());
-    rb::Random::InitState(seed);
-
-    rb::EngineOptions opts;
-    opts.headless = headless;
-    std::sscanf(size.c_str(), "%dx%d", &opts.width, &opts.height);
-    opts.seed = seed;
-    opts.dataDir = app.dataDir;
-    opts.assetDir = app.assetDir;
-    opts.captureDir = captureDir;
-    opts.captureEvery = captureEvery;
-    opts.inputFile = inputFile;
-    opts.autoplay = autoplay;
-    if (!captureDir.empty()) {
-        fs::create_directories(captureDir, ec);
-        if (ec) {
-            std::cerr << "ragbrawl: cannot create the capture folder " << captureDir << ": " << ec.message() << "\n";
-            return 2;
-        }
-    }
-
-    rb::Runtime& rt = rb::Runtime::Get();
+    Runtime& rt = Runtime::Get();
     auto started = Clock::now();
-    rt.InitSystems(opts);
-    if (rt.quitRequested) {  // a facility could not start (a bad input file, say)
+    rt.InitSystems(EngineOptionsFor(o, *folders, seed));
+    if (rt.quitRequested) {  // a facility could not start (a bad input file, no display, ...)
         rt.ShutdownSystems();
         return rt.exitCode ? rt.exitCode : 2;
     }
-
-    std::string error;
-    if (!rb::SceneManager::LoadScene(scene, &error)) {
-        std::cerr << "ragbrawl: " << error << "\n";
+    if (!OpenFirstScene(o.scene)) {
         rt.Reset();
         rt.ShutdownSystems();
         return 2;
     }
-
-    const double frameSeconds = 1.0 / 60.0;
-    const long maxFrames = seconds > 0 ? static_cast<long>(std::llround(seconds * 60.0)) : -1;
-    if (headless && maxFrames < 0)
-        rb::Debug::Log("headless run without --seconds: it runs until the game quits");
-    std::vector<double> frameUs;
-    frameUs.reserve(maxFrames > 0 ? static_cast<std::size_t>(maxFrames) : 4096);
-    long frames = 0;
-    auto last = Clock::now();
-    while (!rt.quitRequested && (maxFrames < 0 || frames < maxFrames)) {
-        double dt = frameSeconds;
-        auto t0 = Clock::now();
-        if (!headless) {
-            dt = std::chrono::duration<double>(t0 - last).count();
-            last = t0;
-            if (frames == 0) dt = frameSeconds;
-        }
-        rt.Frame(dt);
-        auto t1 = Clock::now();
-        frameUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        ++frames;
-        if (rt.SystemsWantQuit()) break;
-        if (!headless) {
-            // Pace to the target frame rate when the presenter does not wait for the display.
-            int fps = std::max(1, rb::Application::targetFrameRate());
-            auto next = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            if (Clock::now() < next) std::this_thread::sleep_until(next);
-        }
+    if (o.slowMotion) {
+        Time::SetTimeScale(kSlowMotionScale);
+        Time::SetFixedDeltaTime(kSlowMotionStep);
     }
-    double wall = std::chrono::duration<double>(Clock::now() - started).count();
 
-    int exitCode = rt.exitCode;
-    if (!report.empty()) {
-        nlohmann::ordered_json r;
-        r["scene"] = rb::SceneManager::GetActiveScene().name;
-        r["frames"] = frames;
-        r["sim_seconds"] = rt.clock().unscaledTime;
-        r["wall_seconds"] = wall;
-        r["frame_us"] = {{"median", Percentile(frameUs, 0.5)},
-                         {"p99", Percentile(frameUs, 0.99)},
-                         {"max", frameUs.empty() ? 0.0 : *std::max_element(frameUs.begin(), frameUs.end())}};
-        r["rss_mb"] = RssMb();
-        r["probes"] = nlohmann::ordered_json::object();
-        for (auto& [k, v] : app.probes) r["probes"][k] = v;
-        if (exitCode != 0) r["exit_code"] = exitCode;
-        std::string text = r.dump(2) + "\n";
-        if (report == "-") {
-            std::cout << text << std::flush;
-        } else {
-            std::ofstream out(report);
-            out << text;
-            if (!out) {
-                std::cerr << "ragbrawl: cannot write the report to " << report << "\n";
-                if (exitCode == 0) exitCode = 2;
-            }
-        }
-    }
+    Run run;
+    RunFrames(o, run);
+    run.wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+
+    exitCode = rt.exitCode;
+    if (!o.report.empty() && !WriteReport(o.report, ReportText(run, exitCode)) && exitCode == 0) exitCode = 2;
     rt.Reset();
     rt.ShutdownSystems();
     return exitCode;

@@ -1,13 +1,20 @@
 #include "labs/stickman_lab.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include "stickman/character_standing.h"
+
 #include "platform/input.h"
 #include "platform/physics.h"
+#include "stickman/aim_helper.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
 #include "stickman/character_movement.h"
-#include "stickman/character_posture.h"
-#include "weapons/weapon.h"
+#include "stickman/character_rotation.h"
+#include "stickman/character_step.h"
+#include "stickman/part_check_collision.h"
 
 namespace rb {
 
@@ -17,10 +24,36 @@ RB_REFLECT(StickmanLab, Component) {
     t.Field("outfit", &StickmanLab::outfit);
     t.Field("health", &StickmanLab::health);
     t.Field("outfitIds", &StickmanLab::outfitIds);
+    t.Field("respawnAfter", &StickmanLab::respawnAfter);
 }
 
 namespace {
-float LowestFoot(const CharacterInformation& s) {
+// Fighter i and its whole tree live on layer kFirstFighterLayer + i (fighters pass through their own parts).
+constexpr int kFirstFighterLayer = 9;
+// The player's jump: from the ground, or this soon after leaving it.
+constexpr float kJumpGrace = 0.2f;
+// Upright: the head at least this share of its standing height above the lowest body.
+constexpr float kUprightShare = 0.75f;
+// Faced a side: the hip's forward axis at least this far along it.
+constexpr float kFacing = 0.7f;
+// Stickman 0 aims at the nearest fighter within this distance.
+constexpr float kAimReach = 1000;
+// The stride is counted from this long after a walk key went down, once the walk is under way.
+constexpr float kStrideWarmup = 1.0f;
+// A lead of the one foot over the other smaller than this is a wobble, not a stride.
+constexpr float kStrideSwing = 0.05f;
+// A foot on the ground moving slower than this is planted (the body walks at 2 to 3 units a second).
+constexpr float kPlantedSpeed = 0.3f;
+// A turn counts as from standing after this long on the ground with no walk key.
+constexpr float kStandBeforeTurn = 0.5f;
+// A turn not done by then has failed; its time is reported as it stands.
+constexpr float kTurnGiveUp = 3.0f;
+// Idle frames start this long after the last command, when the fighter has settled.
+constexpr float kSettle = 1.0f;
+// The foot ends of the leg lines, under the stickman's root.
+constexpr const char* kFootPaths[2] = {"KneeL/FootLPoint", "KneeR/FootRPoint"};
+
+float LowestBody(const CharacterInformation& s) {
     float lowest = Mathf::Infinity;
     for (const auto& r : s.rigidbodies)
         if (r) lowest = std::min(lowest, r->position().y);
@@ -30,18 +63,28 @@ float LowestFoot(const CharacterInformation& s) {
 
 float StickmanLab::HeadAboveFeet(const CharacterInformation& s) const {
     if (!s.headTransform) return 0;
-    return s.headTransform->position().y - LowestFoot(s);
+    return s.headTransform->position().y - LowestBody(s);
+}
+
+float StickmanLab::LowestFootPoint() const {
+    float lowest = Mathf::Infinity;
+    for (const Foot& f : feet_)
+        if (f.point) lowest = std::min(lowest, f.point->position().y);
+    return lowest;
 }
 
 void StickmanLab::Awake() {
-    // Fighter i and its whole tree live on layer 9 + i.
     for (std::size_t i = 0; i < stickmen.size(); ++i)
-        if (stickmen[i]) stickmen[i]->gameObject()->SetLayerRecursively(9 + static_cast<int>(i));
+        if (stickmen[i]) stickmen[i]->gameObject()->SetLayerRecursively(kFirstFighterLayer + static_cast<int>(i));
 }
 
 void StickmanLab::Start() {
     for (std::size_t i = 0; i < stickmen.size(); ++i) {
         auto& s = stickmen[i];
+        standingHeight_.push_back(s ? HeadAboveFeet(*s) : 0);
+        startZ_.push_back(s && s->mainRig ? s->mainRig->position().z : 0);
+        disturbed_.push_back(false);
+        deadFor_.push_back(0);
         if (!s) continue;
         OutfitData od = outfit;
         if (i < outfitIds.size()) od.id = outfitIds[i];
@@ -51,14 +94,23 @@ void StickmanLab::Start() {
             s->characterHealth->Respawn(health);
             s->characterHealth->SetHealthBar(1, i < colors.size() ? colors[i] : Color::white());
         }
-        standingHeight_.push_back(HeadAboveFeet(*s));
-        startZ_.push_back(s->mainRig ? s->mainRig->position().z : 0);
         if (i > 0 && s->characterHealth) {
-            hitTokens_.push_back(s->characterHealth->OnStickmanTakeDamage.Add(
-                [this](CharacterInformation* a, float d) { CountHit(a, d); }));
+            hitTokens_.push_back(s->characterHealth->OnStickmanTakeDamage.Add([this, i](CharacterInformation* a, float d) {
+                disturbed_[i] = true;
+                CountHit(a, d);
+            }));
         }
     }
-    if (!stickmen.empty() && stickmen[0] && stickmen[0]->mainRig) standingRig_ = stickmen[0]->mainRig->position().y;
+    if (!stickmen.empty() && stickmen[0]) {
+        for (int k = 0; k < 2; ++k) {
+            Foot& f = feet_[static_cast<std::size_t>(k)];
+            f.point = stickmen[0]->transform()->Find(kFootPaths[k]);
+            if (f.point) {
+                f.sensor = f.point->parent()->GetComponent<PartCheckCollision>();
+                f.last = f.point->position();
+            }
+        }
+    }
     StartRoutine(MeasureAfterPinning(), "lab measurements");
 }
 
@@ -75,7 +127,7 @@ void StickmanLab::CountHit(CharacterInformation*, float) {
 void StickmanLab::AimAtNearest(CharacterInformation& s) {
     if (!s.aimHelper) return;
     CharacterInformation* best = nullptr;
-    float bestD = 1000;
+    float bestD = kAimReach;
     for (auto& o : stickmen) {
         if (!o || o.get() == &s || !o->isAlive || !o->mainRig || !s.mainRig) continue;
         float d = Vector3::Distance(o->mainRig->position(), s.mainRig->position());
@@ -107,34 +159,80 @@ void StickmanLab::FixedUpdate() {
 
 void StickmanLab::Jump(CharacterInformation& s) {
     if (!s.isAlive || !s.characterMovement) return;
-    // The player's jump bookkeeping: ground (with 0.2 s of grace) or wall jumps, then one air jump.
+    // The player's jump bookkeeping: ground (with a moment's grace) or wall jumps, then one air jump.
     if (s.sinceGrounded < s.sinceWall) s.wallNormal = Vector3::zero();
-    if (s.isGrounded || s.sinceGrounded < 0.2f || s.wallNormal != Vector3::zero()) {
+    const bool fromGround = s.isGrounded || s.sinceGrounded < kJumpGrace;
+    if (fromGround || s.wallNormal != Vector3::zero()) {
         s.jumpTick = 1;
     } else if (s.jumpTick < 1) {
         return;
     } else {
         s.jumpTick -= 1;
     }
+    // Only a ground jump's arc is measured; a wall or air jump spoils the one under way.
+    inJump_ = fromGround && s.wallNormal == Vector3::zero();
+    airClock_ = 0;
+    takeOffFeet_ = peakFeet_ = LowestFootPoint();
     s.sinceGrounded = 1;
     s.sinceWall = 1;
     s.sinceJumped = 0;
     s.characterMovement->Jump(false, false);
 }
 
+void StickmanLab::RespawnStandBys() {
+    if (respawnAfter <= 0) return;
+    for (std::size_t i = 1; i < stickmen.size() && i < deadFor_.size(); ++i) {
+        auto& s = stickmen[i];
+        if (!s || !s->characterHealth) continue;
+        if (s->isAlive) {
+            deadFor_[i] = 0;
+        } else if ((deadFor_[i] += Time::deltaTime()) >= respawnAfter) {
+            deadFor_[i] = 0;
+            s->characterHealth->Respawn(-1);
+        }
+    }
+}
+
 void StickmanLab::Update() {
+    RespawnStandBys();
     if (stickmen.empty() || !stickmen[0]) return;
     CharacterInformation& s = *stickmen[0];
-    if (Input::GetButtonDown("jump")) Jump(s);
-    if (Input::GetButtonDown("kill") && s.characterHealth && s.isAlive) s.characterHealth->TakeDamage(10000, nullptr, false);
-    if (Input::GetButtonDown("respawn") && s.characterHealth && !s.isAlive) s.characterHealth->Respawn(-1);
+    const float dt = Time::deltaTime();
+    bool commanded = false;
+    if (Input::GetButtonDown("jump")) {
+        Jump(s);
+        commanded = true;
+    }
+    if (Input::GetButtonDown("kill") && s.characterHealth && s.isAlive) {
+        s.characterHealth->TakeDamage(10000, nullptr, false);
+        commanded = true;
+    }
+    if (Input::GetButtonDown("respawn") && s.characterHealth && !s.isAlive) {
+        s.characterHealth->Respawn(-1);
+        commanded = true;
+    }
+    if (Input::GetButton("attack")) commanded = true;
 
     // Walk bookkeeping: each stretch walked in one direction counts from where it began.
     int dir = Input::GetButton("walk_left") ? 1 : (Input::GetButton("walk_right") ? -1 : 0);
     float z = s.mainRig ? s.mainRig->position().z : 0;
+    auto* rot = s.GetComponent<CharacterRotation>();
+    float fz = rot && rot->hip ? rot->hip->transform()->forward().z : 0;
     if (dir != walkDir_) {
+        if (dir != 0 && walkDir_ == 0 && standingFor_ >= kStandBeforeTurn && fz * static_cast<float>(dir) < 0) {
+            turning_ = true;
+            turnClock_ = 0;
+        }
         walkDir_ = dir;
         walkStartZ_ = z;
+        walkHeld_ = 0;
+    } else if (dir != 0) {
+        walkHeld_ += dt;
+    }
+    if (dir != 0) commanded = true;
+    if (commanded) {
+        sinceCommand_ = 0;
+        disturbed_[0] = true;
     }
     if (dir > 0) {
         walkedPlus_ = true;
@@ -143,46 +241,133 @@ void StickmanLab::Update() {
         walkedMinus_ = true;
         bestMinus_ = std::max(bestMinus_, walkStartZ_ - z);
     }
-    if (auto* rot = s.GetComponent<CharacterRotation>(); rot && rot->hip && dir != 0) {
-        float fz = rot->hip->transform()->forward().z;
-        if (dir > 0 && fz > 0.7f) facedLeft_ = true;
-        if (dir < 0 && fz < -0.7f) facedRight_ = true;
-    }
+    if (dir > 0 && fz > kFacing) facedLeft_ = true;
+    if (dir < 0 && fz < -kFacing) facedRight_ = true;
     if (walkedPlus_ || walkedMinus_) {
         float d = walkedPlus_ && walkedMinus_ ? std::min(bestPlus_, bestMinus_) : std::max(bestPlus_, bestMinus_);
         Application::SetProbe("walk_distance", d);
         Application::SetProbe("faced_left", facedLeft_ ? 1 : 0);
         Application::SetProbe("faced_right", facedRight_ ? 1 : 0);
     }
-    if (s.mainRig && s.isAlive) {
-        jumpHeight_ = std::max(jumpHeight_, s.mainRig->position().y - standingRig_);
-        Application::SetProbe("jump_height", jumpHeight_);
+}
+
+void StickmanLab::MeasureUpright() {
+    for (std::size_t i = 0; i < stickmen.size(); ++i) {
+        auto& s = stickmen[i];
+        if (!s) continue;
+        for (auto& r : s->rigidbodies) {
+            if (!r) continue;
+            Vector3 p = r->transform()->position();
+            if (!p.IsFinite() || !r->velocity().IsFinite()) ++nanCount_;
+            else maxPlaneOffset_ = std::max(maxPlaneOffset_, std::fabs(p.x));
+        }
+        if (!s->isAlive || i >= standingHeight_.size()) continue;
+        ++livingFrames_;
+        if (HeadAboveFeet(*s) >= kUprightShare * standingHeight_[i]) ++uprightLivingFrames_;
+        // DEBUG-FEEL per fighter
+        static long lf[8], uf[8];
+        ++lf[i]; if (HeadAboveFeet(*s) >= kUprightShare * standingHeight_[i]) ++uf[i];
+        Application::SetProbe("dbg_up" + std::to_string(i), double(uf[i]) / lf[i]);
+        if (std::getenv("FEEL_LOG") && Time::frameCount() % 30 == 0) {
+            auto* st = s->characterMovement ? s->characterMovement->standing.get() : nullptr;
+            std::fprintf(stderr, "t=%.1f f%zu al=%d fa=%.1f up=%d hab=%.2f gr=%d sg=%.2f d=%.2f grav=%.1f z=%.2f hipy=%.2f\n", Time::time(), i, s->isAlive, s->isFallen,
+                         HeadAboveFeet(*s) >= kUprightShare * standingHeight_[i], HeadAboveFeet(*s), s->isGrounded, s->sinceGrounded,
+                         s->shortestDistanceFromHeadToGround, st ? st->gravity : -1.f, s->mainRig->position().z, s->mainRig->position().y);
+            for (auto& g : s->groundCheckers) if (g) std::fprintf(stderr, "   sensor %s gr=%d y=%.2f\n", g->gameObject()->name.c_str(), g->isGrounded, g->transform()->position().y);
+            if (st && st->rigToLift) std::fprintf(stderr, "   torso v=%.2f %.2f curve=%.0f\n", st->rigToLift->velocity().y, st->rigToLift->velocity().z, st->standForceCurve.Evaluate(s->shortestDistanceFromHeadToGround));
+            std::fprintf(stderr, "   feet %.2f %.2f\n", s->transform()->Find("KneeL/FootLPoint")->position().y, s->transform()->Find("KneeR/FootRPoint")->position().y);
+        }
     }
+    // A fighter nobody drove or hit should stay where it was put.
+    for (std::size_t i = 0; i < stickmen.size() && i < startZ_.size(); ++i)
+        if (stickmen[i] && stickmen[i]->mainRig && !disturbed_[i])
+            idleDrift_ = std::max(idleDrift_, std::fabs(stickmen[i]->mainRig->position().z - startZ_[i]));
+}
+
+void StickmanLab::MeasureStride(CharacterInformation& s, float dt) {
+    const bool counting = s.isAlive && walkDir_ != 0 && walkHeld_ >= kStrideWarmup && feet_[0].point && feet_[1].point;
+    if (counting) {
+        strideTime_ += dt;
+        float lead = feet_[0].point->position().z - feet_[1].point->position().z;
+        int foot = lead > kStrideSwing ? 1 : (lead < -kStrideSwing ? -1 : 0);
+        if (foot != 0) {
+            if (leadingFoot_ != 0 && foot != leadingFoot_) ++reversals_;
+            leadingFoot_ = foot;
+        }
+        ++walkFrames_;
+        for (const Foot& f : feet_) {
+            Vector3 p = f.point->position(), d = p - f.last;
+            float speed = dt > 0 ? std::sqrt(d.y * d.y + d.z * d.z) / dt : 0;
+            if (f.sensor && f.sensor->isGrounded && speed < kPlantedSpeed) {
+                ++plantedFrames_;
+                break;
+            }
+        }
+        Application::SetProbe("stride_reversals_per_s", reversals_ / strideTime_);
+        Application::SetProbe("foot_plant_ratio", static_cast<double>(plantedFrames_) / walkFrames_);
+    } else {
+        leadingFoot_ = 0;
+    }
+    for (Foot& f : feet_)
+        if (f.point) f.last = f.point->position();
+}
+
+void StickmanLab::MeasureTurn(CharacterInformation& s, float dt) {
+    standingFor_ = s.isAlive && s.isGrounded && walkDir_ == 0 ? standingFor_ + dt : 0;
+    if (!turning_) return;
+    turnClock_ += dt;
+    auto* rot = s.GetComponent<CharacterRotation>();
+    float along = rot && rot->hip ? rot->hip->transform()->forward().z * static_cast<float>(walkDir_) : 0;
+    if (along >= kFacing || walkDir_ == 0 || !s.isAlive || turnClock_ >= kTurnGiveUp) {
+        turning_ = false;
+        slowestTurn_ = std::max(slowestTurn_, turnClock_);
+        Application::SetProbe("turn_time_s", turnClock_);
+        Application::SetProbe("turn_time_max_s", slowestTurn_);
+    }
+}
+
+void StickmanLab::MeasureJump(CharacterInformation& s, float dt) {
+    if (!inJump_) return;
+    if (!s.isAlive) {
+        inJump_ = false;
+        return;
+    }
+    airClock_ += dt;
+    peakFeet_ = std::max(peakFeet_, LowestFootPoint());
+    // The hub never counts ground this soon after a jump; before that isGrounded is last frame's.
+    if (airClock_ > CharacterInformation::kNoGroundAfterJump && s.isGrounded) {
+        inJump_ = false;
+        Application::SetProbe("airtime_s", airClock_);
+        Application::SetProbe("jump_height", peakFeet_ - takeOffFeet_);
+    }
+}
+
+void StickmanLab::MeasureIdle(CharacterInformation& s, float dt) {
+    sinceCommand_ += dt;
+    if (!s.isAlive || !s.isGrounded || sinceCommand_ < kSettle || turning_ || !s.mainRig) return;
+    auto* rot = s.GetComponent<CharacterRotation>();
+    Rigidbody* hip = rot && rot->hip ? rot->hip.get() : s.mainRig.get();
+    float yaw = hip->angularVelocity().y;
+    yawSquares_ += static_cast<double>(yaw) * yaw;
+    ++idleFrames_;
+    Application::SetProbe("yaw_jitter", std::sqrt(yawSquares_ / static_cast<double>(idleFrames_)));
 }
 
 Routine StickmanLab::MeasureAfterPinning() {
     for (;;) {
         co_await EndOfFrame();
-        ++frames_;
-        bool upright = true;
-        for (std::size_t i = 0; i < stickmen.size(); ++i) {
-            auto& s = stickmen[i];
-            if (!s) continue;
-            for (auto& r : s->rigidbodies) {
-                if (!r) continue;
-                Vector3 p = r->transform()->position();
-                if (!p.IsFinite() || !r->velocity().IsFinite()) ++nanCount_;
-                else maxPlaneOffset_ = std::max(maxPlaneOffset_, std::fabs(p.x));
-            }
-            if (s->isAlive && i < standingHeight_.size() && HeadAboveFeet(*s) < 0.75f * standingHeight_[i]) upright = false;
+        const float dt = Time::deltaTime();
+        MeasureUpright();
+        if (!stickmen.empty() && stickmen[0]) {
+            CharacterInformation& s = *stickmen[0];
+            MeasureStride(s, dt);
+            MeasureTurn(s, dt);
+            MeasureJump(s, dt);
+            MeasureIdle(s, dt);
         }
-        if (upright) ++uprightFrames_;
-        // The fighters nobody drives should stay where they were put.
-        for (std::size_t i = 1; i < stickmen.size() && i < startZ_.size(); ++i)
-            if (stickmen[i] && stickmen[i]->mainRig)
-                idleDrift_ = std::max(idleDrift_, std::fabs(stickmen[i]->mainRig->position().z - startZ_[i]));
         Application::SetProbe("idle_drift", idleDrift_);
-        Application::SetProbe("upright_ratio", static_cast<double>(uprightFrames_) / frames_);
+        Application::SetProbe("upright_ratio",
+                              livingFrames_ > 0 ? static_cast<double>(uprightLivingFrames_) / static_cast<double>(livingFrames_) : 1.0);
         Application::SetProbe("nan_count", nanCount_);
         Application::SetProbe("max_plane_offset", maxPlaneOffset_);
         Application::SetProbe("hits_landed", hits_);

@@ -1,5 +1,8 @@
 #include "labs/widget_sandbox.h"
 
+#include "control/controller.h"
+#include "control/game_joystick.h"
+#include "control/ui_game_pad.h"
 #include "platform/render.h"
 
 namespace rb {
@@ -14,12 +17,22 @@ RB_REFLECT(WidgetSandbox, Component) {
     t.Field("clickLabel", &WidgetSandbox::clickLabel);
     t.Field("picture", &WidgetSandbox::picture);
     t.Field("fillStep", &WidgetSandbox::fillStep);
+    t.Field("widgetsPage", &WidgetSandbox::widgetsPage);
+    t.Field("controlsPage", &WidgetSandbox::controlsPage);
+    t.Field("controller", &WidgetSandbox::controller);
+    t.Field("pad", &WidgetSandbox::pad);
+    t.Field("stick", &WidgetSandbox::stick);
+    t.Field("padLabel", &WidgetSandbox::padLabel);
+    t.Field("stickLabel", &WidgetSandbox::stickLabel);
+    t.Field("heldLabel", &WidgetSandbox::heldLabel);
     t.Op("FillUp", &WidgetSandbox::FillUp);
     t.Op("FillDown", &WidgetSandbox::FillDown);
     t.Op("RowClicked", &WidgetSandbox::RowClicked);
     t.Op("ButtonClicked", &WidgetSandbox::ButtonClicked);
     t.Op("HideOddRows", &WidgetSandbox::HideOddRows);
     t.Op("ResetScroll", &WidgetSandbox::ResetScroll);
+    t.Op("ShowControls", &WidgetSandbox::ShowControls);
+    t.Op("ShowWidgets", &WidgetSandbox::ShowWidgets);
 }
 
 void WidgetSandbox::Start() {
@@ -52,6 +65,7 @@ void WidgetSandbox::Start() {
     }
     ShowFill();
     ShowClicks();
+    ShowSticks();
 }
 
 void WidgetSandbox::FillUp() {
@@ -99,6 +113,52 @@ void WidgetSandbox::HideOddRows() {
 
 void WidgetSandbox::ResetScroll() {
     if (scroll) scroll->ResetPosition();
+}
+
+void WidgetSandbox::ShowControls() { ShowPage(true); }
+void WidgetSandbox::ShowWidgets() { ShowPage(false); }
+
+void WidgetSandbox::ShowPage(bool controls) {
+    for (auto& go : widgetsPage)
+        if (go) go->SetActive(!controls);
+    if (controlsPage) controlsPage->SetActive(controls);
+    if (controller) {
+        if (controls) controller->ShowController();
+        else controller->HideController(true);
+    }
+}
+
+void WidgetSandbox::Update() { ShowSticks(); }
+
+void WidgetSandbox::ShowSticks() {
+    if (pad) {
+        Vector2 v = pad->Value();
+        if (padLabel) padLabel->text = Format("固定摇杆 Fixed · [FFEA00](%.2f, %.2f)[-]", v.x, v.y);
+        Application::SetProbe("widgets_pad_x", v.x);
+        Application::SetProbe("widgets_pad_y", v.y);
+    }
+    if (stick) {
+        Vector2 v = stick->Value();
+        if (stickLabel) stickLabel->text = Format("浮动摇杆 Floating · [FFEA00](%.2f, %.2f)[-]", v.x, v.y);
+        Application::SetProbe("widgets_stick_x", v.x);
+        Application::SetProbe("widgets_stick_y", v.y);
+    }
+    if (!controller) return;
+    const Controller& c = *controller;
+    leftPresses_ += c.leftDown && !wasLeft_;
+    rightPresses_ += c.rightDown && !wasRight_;
+    attackPresses_ += c.holdAttack && !wasAttack_;
+    wasLeft_ = c.leftDown;
+    wasRight_ = c.rightDown;
+    wasAttack_ = c.holdAttack;
+    auto held = [](bool on, const char* what) { return Format(on ? "[FFEA00]%s[-]" : "[808080]%s[-]", what); };
+    if (heldLabel)
+        heldLabel->text = "按住 held: " + held(c.leftDown, "◀ left") + " · " + held(c.rightDown, "right ▶") + " · " +
+                          held(c.holdAttack, "攻击 attack");
+    Application::SetProbe("controls_left_presses", leftPresses_);
+    Application::SetProbe("controls_right_presses", rightPresses_);
+    Application::SetProbe("controls_attack_presses", attackPresses_);
+    Application::SetProbe("controls_held", (c.leftDown ? 1 : 0) + (c.rightDown ? 2 : 0) + (c.holdAttack ? 4 : 0));
 }
 
 void WidgetSandbox::OnGUI(Gui& gui) {

@@ -1,5 +1,7 @@
 #include "match/camera_shake_controller.h"
 
+#include "stickman/character_information.h"
+
 namespace rb {
 
 RB_REFLECT(CameraShakeController, Component) {}
@@ -12,6 +14,9 @@ void CameraShakeController::Awake() {
         return;
     }
     _instance = this;
+    CharacterInformation::OnCameraShake.Add(this, &CameraShakeController::AddShake);
 }
+
+void CameraShakeController::OnDestroy() { CharacterInformation::OnCameraShake.Remove(this, &CameraShakeController::AddShake); }
 
 }  // namespace rb

@@ -1,5 +1,6 @@
-// The camera-shake entry point that explosions, attacks and jumps call. It accepts the shake and
-// does not move the camera; one lives in every scene where stickmen fight.
+// The camera-shake entry point that explosions, attacks and jumps reach. The live controller
+// listens to the stickmen's shake requests (CharacterInformation::OnCameraShake); it accepts the
+// shake and does not move the camera. One lives in every scene where stickmen fight.
 #pragma once
 
 #include "platform/core.h"
@@ -13,8 +14,10 @@ public:
     static CameraShakeController* Instance() { return _instance.get(); }
     void AddShake(Vector3 direction);
     void Awake() override;
+    void OnDestroy() override;
 
 private:
+    // Runtime state
     inline static Ref<CameraShakeController> _instance;
 };
 

@@ -9,6 +9,7 @@ namespace rb {
 class DontDestroyOnLoadThis : public Component {
     RB_TYPE(DontDestroyOnLoadThis)
 public:
+    // Runtime state
     inline static Ref<DontDestroyOnLoadThis> instance;  // the kept one
     void Awake() override;
 };

@@ -9,7 +9,9 @@ namespace rb {
 class FollowTransform : public Component {
     RB_TYPE(FollowTransform)
 public:
+    // Scene fields
     Ref<Transform> transformToFollow;
+
     void Update() override;
 };
 

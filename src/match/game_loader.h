@@ -12,6 +12,7 @@ namespace rb {
 class GameLoader : public Component {
     RB_TYPE(GameLoader)
 public:
+    // Scene fields
     // The loading bar; its width is also the run's "loader_bar_width" probe.
     Ref<UISprite> sprLoad;
 
@@ -28,6 +29,8 @@ public:
 
 private:
     void ShowBarWidth(int width);
+
+    // Runtime state
     RoutineHandle coroLoad_;
 };
 

@@ -11,6 +11,7 @@ namespace rb {
 class WeatherSelector : public Component {
     RB_TYPE(WeatherSelector)
 public:
+    // Scene fields
     std::vector<Ref<ParticleSystem>> Weather;  // one effect per kind of weather
 
     // Stops every effect, then plays one of the N effects with its children or, with the same

@@ -13,7 +13,11 @@
 //    OnDestroy run there);
 //  - instantiate: the copy wakes at once (Awake, OnEnable) and joins the next step or frame (Start
 //    runs before that);
-//  - activate or deactivate objects; deactivation stops the routines of the object's components.
+//  - activate or deactivate objects; deactivation stops the routines of the object's components;
+//  - load a scene (SceneManager::LoadScene or LoadSceneAsync): nothing is freed under the caller.
+//    The scene opens at the frame's scene change point, after this frame's destructions, so the
+//    caller and every later callback of the frame run on the old scene as if nothing had been
+//    asked; the newest load asked wins (the rule in full is in scene.h).
 #pragma once
 
 #include <cstdint>

@@ -323,12 +323,12 @@ struct JointAxis {
     float motorVelocity = 0, motorForce = 0;  // motor on when motorForce > 0
     bool operator==(const JointAxis&) const = default;
 };
-struct JointSpec {
+struct JointTarget {
     JointAxis axes[6];
     Quaternion targetRotation;  // drives of axes 3–5 toward this, when they have one
     bool projectPosition = false, projectRotation = false;
     float projectionDistance = 0, projectionAngle = 0;
-    bool operator==(const JointSpec&) const = default;
+    bool operator==(const JointTarget&) const = default;
 };
 }  // namespace detail
 
@@ -359,7 +359,7 @@ protected:
     Joint() = default;
     void OnDetach() override;
     virtual Vector3 SecondaryAxis() const { return {0, 1, 0}; }
-    virtual void Describe(detail::JointSpec& want) const = 0;
+    virtual void Describe(detail::JointTarget& want) const = 0;
 
 private:
     friend struct detail::JointState;
@@ -397,7 +397,7 @@ public:
 
 protected:
     Vector3 SecondaryAxis() const override { return secondaryAxis; }
-    void Describe(detail::JointSpec& want) const override;
+    void Describe(detail::JointTarget& want) const override;
 };
 
 // A ball joint with a twist range about `axis` and swing ranges about `swingAxis` (swing1, under
@@ -419,7 +419,7 @@ public:
 
 protected:
     Vector3 SecondaryAxis() const override { return swingAxis; }
-    void Describe(detail::JointSpec& want) const override;
+    void Describe(detail::JointTarget& want) const override;
 };
 
 // One rotation about `axis`, optionally limited, sprung and motorised.
@@ -435,7 +435,7 @@ public:
 
     float angle() const;  // degrees, this body relative to the connected one
 protected:
-    void Describe(detail::JointSpec& want) const override;
+    void Describe(detail::JointTarget& want) const override;
 };
 
 // ---------------------------------------------------------------------------------------------

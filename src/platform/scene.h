@@ -24,6 +24,7 @@ public:
     // 0 → 0.9 while the scene is built, 1 once it has replaced the open scenes.
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
+    // Done without opening: the file was faulty, or a load asked for after it took its place.
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
 
@@ -34,13 +35,31 @@ private:
     std::string error_;
 };
 
+// When a load takes effect. Opening a scene replaces every open scene (keeping the objects marked
+// to survive), at one of two moments:
+//  - asked outside any frame and any callback (main before the first frame, a test between
+//    frames): at once, inside the call;
+//  - asked from a callback (Awake, FixedUpdate, a contact, a widget's click, Update, a routine, a
+//    scheduled call, LateUpdate, OnDestroy, OnGUI, ...): at the frame's scene change point, right
+//    after the destruction of the objects destroyed during the frame. Until then nothing changes:
+//    the caller runs to its end, every later callback and routine of the old scene in that frame
+//    runs as usual, its Refs stay good, and GetActiveScene() still names the old scene. A load
+//    asked during the scene change itself (the old scene's OnDisable and OnDestroy, the new one's
+//    Awake and OnEnable) or after it (OnGUI, routines waiting for the end of the frame), or from
+//    an Awake outside any frame, opens at the next frame's scene change point.
+// One load waits at a time, and the newest request wins: a LoadScene or LoadSceneAsync asked while
+// another load waits (built and waiting for the scene change point, or an asynchronous load still
+// building) frees the waiting one, whose scene never wakes; an abandoned asynchronous load ends
+// done and failed, its error naming the scene that replaced it. A LoadScene of a faulty file
+// replaces nothing.
 class SceneManager {
 public:
-    // Builds the scene over several frames; when done it replaces every open scene, keeping the
-    // objects marked to survive. A faulty file stops the game with the fault's message (exit 2).
+    // Builds the scene over several frames, then opens it at that frame's scene change point.
+    // A faulty file stops the game with the fault's message (exit 2).
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
-    // Builds and opens a scene now. False (message in *error and the log) when the file is faulty;
-    // the open scenes are then left as they were.
+    // Builds the scene now and opens it as described above; false when the file is faulty (the
+    // open scenes and any waiting load stay as they were). The fault's message goes to *error
+    // when given, for the caller to report, and to the log when not.
     static bool LoadScene(std::string_view name, std::string* error = nullptr);
     static Scene GetActiveScene();
 };

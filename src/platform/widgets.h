@@ -44,6 +44,10 @@ public:
     static Vector2 ScreenToReference(Vector2 screen);
     // The part of the reference layout the screen shows (wider than 1280 on wider screens).
     static Vector2 VisibleSize();
+    // A screen point (pixels, bottom left) in the local space of an object under a UIRoot: reference
+    // units from the object's origin, before its own scale and rotation. False when no UIRoot is
+    // above it, when it is scaled flat or the screen has no size, so that no such point exists.
+    static bool ScreenToLocal(const Transform* t, Vector2 screen, Vector2& local);
 };
 
 // A group of widgets with its own depth, an alpha that multiplies into everything under it, and

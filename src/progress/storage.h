@@ -19,6 +19,7 @@ namespace rb {
 class Storage : public Component {
     RB_TYPE(Storage)
 public:
+    // Scene fields
     std::vector<Ref<Weapon>> weapons;  // one template per weapon kind
     std::vector<PowerUp> powerUps;
     std::vector<OutfitData> outfits;
@@ -33,6 +34,7 @@ public:
     void Awake() override;
 
 private:
+    // Runtime state
     inline static Ref<Storage> registered_;
 };
 

@@ -1,40 +1,43 @@
 #include "stickman/character_fighting.h"
 
-#include "match/camera_shake_controller.h"
-#include "stickman/character_health.h"
+#include "stickman/aim_helper.h"
 #include "stickman/character_information.h"
-#include "stickman/character_looks.h"
-#include "stickman/character_posture.h"
+#include "stickman/character_particles.h"
+#include "stickman/character_punch.h"
+#include "stickman/character_stay_in_dimension.h"
 #include "weapons/weapon.h"
 
 namespace rb {
 
-// ---------------------------------------------------------------------------------------------
-// AimHelper
-// ---------------------------------------------------------------------------------------------
-
-RB_REFLECT(AimHelper, Component) {
-    t.Field("aimTarget", &AimHelper::aimTarget);
-    t.Field("aimPosition", &AimHelper::aimPosition);
-    t.Field("aimAccuracy", &AimHelper::aimAccuracy);
-}
-
-Vector3 AimHelper::Value() const {
-    if (!aimTarget) return Vector3::forward();
-    return (aimTarget->position() - transform()->position()).normalized();
-}
-
-void AimHelper::TargetAim(Vector3 targetPosition) {
-    if (aimTarget) aimTarget->SetPosition(targetPosition);
-}
-
-void AimHelper::JoystickAim(Vector2 value) {
-    if (aimTarget) aimTarget->SetLocalPosition(Vector3{0, value.y, -value.x}.normalized() * aimAccuracy);
-}
-
-// ---------------------------------------------------------------------------------------------
-// CharacterFighting
-// ---------------------------------------------------------------------------------------------
+namespace {
+// A held weapon sits this far ahead of the aim's shoulder, on the side aimed at.
+constexpr float kHoldAhead = 0.5f;
+// This long off the ground, or this soon after a jump, an attack is a knee kick.
+constexpr float kAirborneAfter = 0.3f;
+constexpr float kJustJumped = 0.4f;
+// The knee kick swings twice as hard as a hand punch: the leg is heavier.
+constexpr float kKickMultiplier = 3.0f;
+constexpr float kPunchMultiplier = 1.5f;
+// The torso takes this share of the limb's push, so the fighter leans into a blow.
+constexpr float kTorsoFollow = 0.03f;
+// Each step of a swing keeps this share of the limb's speed, so the curve shapes the swing and
+// momentum does not carry it on.
+constexpr float kSwingKeep = 0.9f;
+// Held, a weapon's spin is damped hard so the hand steers it; dropped, it spins freely.
+constexpr float kHeldAngularDrag = 20;
+constexpr float kFreeAngularDrag = 0;
+// A dropped weapon is lifted, tossed up and twisted out of the hand...
+constexpr Vector3 kDropLift{0, 10, 0};
+constexpr Vector3 kDropTwist{0, 1000, 0};
+constexpr Vector3 kDropToss{0, 50, 0};
+// ...and set turning end over end: far past its spin cap, so it leaves at the cap's speed.
+constexpr float kDropSpin = 1000000.0f;
+// A weapon on the floor is drawn larger, so it reads as something to pick up.
+constexpr float kDroppedScale = 1.25f;
+// A dropped weapon keeps its holder's layer this long, so it does not hit (or go back to) the
+// fighter who just let it go.
+constexpr float kKeepHolderLayerFor = 3;
+}  // namespace
 
 RB_REFLECT(CharacterFighting, Component) {
     t.Field("aimHelper", &CharacterFighting::aimHelper);
@@ -56,43 +59,41 @@ RB_REFLECT(CharacterFighting, Component) {
     t.Op("DropWeapon", &CharacterFighting::DropWeapon);
 }
 
+bool CharacterFighting::hasWeapon() const { return static_cast<bool>(weapon); }
+
 void CharacterFighting::Awake() {
     if (leftHand) leftHandPunch = leftHand->GetComponent<CharacterPunch>();
     if (rightHand) rightHandPunch = rightHand->GetComponent<CharacterPunch>();
     if (leftKnee) leftKneePunch = leftKnee->GetComponent<CharacterPunch>();
-    rotation = GetComponent<CharacterRotation>();
 }
 
 void CharacterFighting::Update() {
     if (weapon && aimHelper && aimHelper->aimTarget && aimHelper->aimPosition) {
         if (Rigidbody* body = weapon->body()) {
             float s = aimHelper->aimTarget->localPosition().z >= 0 ? 1.0f : -1.0f;
-            Vector3 p = aimHelper->aimPosition->position() + transform()->forward() * s * 0.5f;
+            Vector3 p = aimHelper->aimPosition->position() + transform()->forward() * s * kHoldAhead;
             HoldWeaponPosition(body, p, positionHoldForce);
             HoldWeaponRotation(body, aimHelper->Value(), rotationHoldForce);
         }
     }
-    float dt = Time::deltaTime();
-    counter += dt;
-    sincePunch += dt;
-    punchCD += dt;
+    sincePunch += Time::deltaTime();
 }
 
 void CharacterFighting::Attack() {
     bool acted = hasWeapon() ? DoShoot() : DoPunch();
     if (!acted || !aimHelper || !aimHelper->aimTarget || !aimHelper->aimPosition) return;
-    if (CameraShakeController* shake = CameraShakeController::Instance())
-        shake->AddShake(-(aimHelper->aimTarget->position() - aimHelper->aimPosition->position()).normalized());
+    CharacterInformation::OnCameraShake.Invoke(
+        -(aimHelper->aimTarget->position() - aimHelper->aimPosition->position()).normalized());
 }
 
 bool CharacterFighting::DoPunch() {
     if (sincePunch < kPunchEvery || !info) return false;
-    if (info->sinceGrounded > 0.3f || info->sinceJumped < 0.4f) {
-        StartRoutine(DoPunch(leftKnee, 3, punchTime, punchCurve, leftKneePunch), "DoPunch");
+    if (info->sinceGrounded > kAirborneAfter || info->sinceJumped < kJustJumped) {
+        StartRoutine(DoPunch(leftKnee, kKickMultiplier, punchTime, punchCurve, leftKneePunch), "DoPunch");
         return true;
     }
-    if (hitLeft) StartRoutine(DoPunch(leftHand, 1.5f, punchTime, punchCurve, leftHandPunch), "DoPunch");
-    else StartRoutine(DoPunch(rightHand, 1.5f, punchTime, punchCurve, rightHandPunch), "DoPunch");
+    if (hitLeft) StartRoutine(DoPunch(leftHand, kPunchMultiplier, punchTime, punchCurve, leftHandPunch), "DoPunch");
+    else StartRoutine(DoPunch(rightHand, kPunchMultiplier, punchTime, punchCurve, rightHandPunch), "DoPunch");
     hitLeft = !hitLeft;
     return true;
 }
@@ -116,8 +117,8 @@ Routine CharacterFighting::DoPunch(Ref<Rigidbody> rig, float multiplier, float t
         Vector3 d = aimHelper ? aimHelper->Value().normalized() : Vector3::forward();
         float c = curve.Evaluate(t);
         rig->AddForce(d * dt * multiplier * punchForce * c, ForceMode::Acceleration);
-        if (torso) torso->AddForce(d * dt * multiplier * punchForce * 0.03f * c, ForceMode::Acceleration);
-        rig->SetVelocity(rig->velocity() * 0.9f);
+        if (torso) torso->AddForce(d * dt * multiplier * punchForce * kTorsoFollow * c, ForceMode::Acceleration);
+        rig->SetVelocity(rig->velocity() * kSwingKeep);
         co_await NextFixedStep();
     }
     stopHit = false;
@@ -126,9 +127,8 @@ Routine CharacterFighting::DoPunch(Ref<Rigidbody> rig, float multiplier, float t
 }
 
 bool CharacterFighting::DoShoot() {
-    // Firing (the weapon's Shoot and its projectiles) arrives with the weapons; until then an
-    // armed attack fires nothing.
-    return false;
+    if (!weapon || !aimHelper || !aimHelper->aimTarget) return false;
+    return weapon->Shoot(aimHelper->aimTarget->position());
 }
 
 void CharacterFighting::PickupWeapon(Weapon* w, bool forcePick) {
@@ -139,7 +139,7 @@ void CharacterFighting::PickupWeapon(Weapon* w, bool forcePick) {
     }
     Rigidbody* body = w->body();
     w->transform()->SetLocalScale({1, 1, 1});
-    if (body) body->angularDrag = 20;
+    if (body) body->angularDrag = kHeldAngularDrag;
     info->PlayPickup();
     weapon = w;
     w->owner = info;
@@ -156,19 +156,19 @@ void CharacterFighting::DropWeapon() {
     w->owner = nullptr;
     Rigidbody* body = w->body();
     if (body) {
-        body->AddForce({0, 10, 0}, ForceMode::Force);
-        body->AddTorque({0, 1000, 0}, ForceMode::Force);
+        body->AddForce(kDropLift, ForceMode::Force);
+        body->AddTorque(kDropTwist, ForceMode::Force);
     }
     if (auto* pin = w->GetComponent<CharacterStayInDimension>()) pin->SetEnabled(true);
-    StartRoutine(FalseIgnorer(3, w), "FalseIgnorer");
+    StartRoutine(FalseIgnorer(kKeepHolderLayerFor, w), "FalseIgnorer");
     if (holdWeaponJoint) Destroy(holdWeaponJoint.get());
     holdWeaponJoint = nullptr;
     if (body) {
-        body->AddForce({0, 50, 0}, ForceMode::Impulse);
-        body->AddTorque(Vector3{1, 0, 0} * 1000000.0f, ForceMode::Acceleration);
-        body->angularDrag = 0;
+        body->AddForce(kDropToss, ForceMode::Impulse);
+        body->AddTorque(Vector3::right() * kDropSpin, ForceMode::Acceleration);
+        body->angularDrag = kFreeAngularDrag;
     }
-    w->transform()->SetLocalScale({1.25f, 1.25f, 1.25f});
+    w->transform()->SetLocalScale(Vector3::one() * kDroppedScale);
     weapon = nullptr;
     OnWeaponChange.Invoke(false);
 }
@@ -204,40 +204,7 @@ void CharacterFighting::HoldWeaponPosition(Rigidbody* rig, Vector3 position, flo
 void CharacterFighting::HoldWeaponRotation(Rigidbody* rig, Vector3 aimDir, float force) {
     Vector3 right = rig->transform()->right();
     float a = Vector3::Angle(right, aimDir);
-    rig->AddTorque(Vector3::Cross(right, aimDir) * a * force * 1.0f * Time::deltaTime(), ForceMode::Acceleration);
-}
-
-// ---------------------------------------------------------------------------------------------
-// CharacterPunch
-// ---------------------------------------------------------------------------------------------
-
-RB_REFLECT(CharacterPunch, Component) {
-    t.Field("aimHelper", &CharacterPunch::aimHelper);
-    t.Field("forceMultiplier", &CharacterPunch::forceMultiplier);
-}
-
-void CharacterPunch::Awake() {
-    fighting = GetComponentInParent<CharacterFighting>();
-    info = GetComponentInParent<CharacterInformation>();
-}
-
-void CharacterPunch::OnCollisionEnter(const Collision& c) {
-    if (!fighting || !info) return;
-    if (c.relativeVelocity.magnitude() < kMinHitSpeed) return;
-    const CharacterFighting& f = *fighting;
-    bool inWindow = (f.sincePunch <= kHitWindow || f.punchTime >= 1) && (f.punchTime <= 1 || f.isSwinging) && isSetPunch;
-    if (!inWindow) return;
-    if (!c.rigidbody) {
-        fighting->stopHit = true;
-        fighting->sincePunch = 0;
-        return;
-    }
-    if (!info->isAlive) return;
-    if (auto* part = c.rigidbody->GetComponent<CharacterPart>()) {
-        Vector3 aim = aimHelper ? aimHelper->Value() : Vector3::forward();
-        Vector3 force = aim * (forceMultiplier * 15.0f) * 75.0f;
-        part->TakeDamage(kBareHandDamage, info.get(), force);
-    }
+    rig->AddTorque(Vector3::Cross(right, aimDir) * a * force * Time::deltaTime(), ForceMode::Acceleration);
 }
 
 }  // namespace rb

@@ -8,50 +8,36 @@
 
 namespace rb {
 
+class AimHelper;
 class CharacterInformation;
-class CharacterRotation;
 class CharacterPunch;
 class Weapon;
-
-// The stickman's aim: a target node the controllers move, and the direction toward it.
-class AimHelper : public Component {
-    RB_TYPE(AimHelper)
-public:
-    Ref<Transform> aimTarget;
-    Ref<Transform> aimPosition;
-    float aimAccuracy = 3;
-
-    // The unit vector from this node to the target.
-    Vector3 Value() const;
-    void TargetAim(Vector3 targetPosition);
-    void JoystickAim(Vector2 value);
-};
 
 class CharacterFighting : public Component {
     RB_TYPE(CharacterFighting)
 public:
+    // Scene fields
     Ref<AimHelper> aimHelper;
-    Ref<Weapon> weapon;
-    Ref<ConfigurableJoint> holdWeaponJoint;
     float rotationHoldForce = 500;
     float positionHoldForce = 100;
     Ref<Rigidbody> leftHand, rightHand, leftKnee, rightKnee, rightElbow, torso, rightArm;
-    Ref<CharacterPunch> leftHandPunch, rightHandPunch, leftKneePunch;
     Ref<Transform> holdPosition;
     Ref<CharacterInformation> info;
-    float sincePunch = 10;
-    float punchCD = 0;
-    float counter = 0;
-    bool stopHit = false;
-    bool isSwinging = false;
     float punchForce = 0;
     float punchTime = 0.3f;
     AnimationCurve punchCurve;
-    bool hitLeft = false;
-    Ref<CharacterRotation> rotation;
+
+    // Runtime state
+    Ref<Weapon> weapon;
+    Ref<ConfigurableJoint> holdWeaponJoint;
+    Ref<CharacterPunch> leftHandPunch, rightHandPunch, leftKneePunch;
+    float sincePunch = 10;
+    bool stopHit = false;     // the swing met something without a body: it ends at the next step
+    bool isSwinging = false;  // the swing's curve has started pushing
+    bool hitLeft = false;     // the next ground punch is the left hand's
     Event<bool> OnWeaponChange;
 
-    bool hasWeapon() const { return static_cast<bool>(weapon); }
+    bool hasWeapon() const;
 
     void Awake() override;
     void Update() override;
@@ -73,24 +59,6 @@ private:
     Routine DoPunch(Ref<Rigidbody> rig, float multiplier, float timeToPunch, AnimationCurve curve,
                     Ref<CharacterPunch> punchPart);
     Routine FalseIgnorer(float delay, Ref<Weapon> w);
-};
-
-// A punching limb's hit detector.
-class CharacterPunch : public Component {
-    RB_TYPE(CharacterPunch)
-public:
-    Ref<AimHelper> aimHelper;
-    Ref<CharacterFighting> fighting;
-    Ref<CharacterInformation> info;
-    float forceMultiplier = 1;
-    bool isSetPunch = false;
-
-    void Awake() override;
-    void OnCollisionEnter(const Collision& c) override;
-
-    static constexpr float kMinHitSpeed = 5.0f;
-    static constexpr float kHitWindow = 0.2f;
-    static constexpr float kBareHandDamage = 20.0f;
 };
 
 }  // namespace rb

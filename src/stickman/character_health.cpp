@@ -2,21 +2,15 @@
 
 #include "stickman/character_fighting.h"
 #include "stickman/character_information.h"
-#include "stickman/character_looks.h"
-#include "weapons/weapon.h"
 
 namespace rb {
 
-RB_REFLECT_RECORD(DamageInfomation) {
-    t.Field("attacker", &DamageInfomation::attacker);
-    t.Field("totalDamage", &DamageInfomation::totalDamage);
-}
-
-DamageInfomation::DamageInfomation(CharacterInformation* a) : attacker(a) {}
-
-// ---------------------------------------------------------------------------------------------
-// CharacterHealth
-// ---------------------------------------------------------------------------------------------
+namespace {
+// Hits under one point are grazes: no sound, no score, no flash.
+constexpr float kMinDamage = 1;
+// The health bar's thickness, in the bar's own units.
+constexpr float kBarHeight = 0.3f;
+}  // namespace
 
 RB_REFLECT(CharacterHealth, Component) {
     t.Field("maxHealth", &CharacterHealth::maxHealth);
@@ -41,8 +35,8 @@ void CharacterHealth::Update() {
 
 void CharacterHealth::TakeDamage(float damage, CharacterInformation* attacker, bool isHeadShot) {
     if (!info) return;
-    if (sinceSpawn < kSpawnGrace || damage < 1 || !info->isAlive || (damage < kWindowBreaker && sinceDamage <= kHitWindow) ||
-        EndingGame)
+    if (sinceSpawn < kSpawnGrace || damage < kMinDamage || !info->isAlive ||
+        (damage < kWindowBreaker && sinceDamage <= kHitWindow) || EndingGame)
         return;
     info->PlayGetHit();
     if (!CanTakeDamage) return;
@@ -103,7 +97,7 @@ void CharacterHealth::ShowHealthBar() {
     if (hpGroup) hpGroup->SetActive(currentHealth > 0);
     if (hpBar) {
         float x = maxHealth > 0 ? Mathf::Clamp(kBarLength * currentHealth / maxHealth, 0.0f, kBarLength) : 0;
-        hpBar->transform()->SetLocalScale({x, 0.3f, 1});
+        hpBar->transform()->SetLocalScale({x, kBarHeight, 1});
     }
     OnHealthChange.Invoke(currentHealth, maxHealth);
 }
@@ -112,61 +106,7 @@ void CharacterHealth::SetHealthBar(float scale, Color color) {
     if (hpGroup) hpGroup->transform()->SetLocalScale({scale, scale, scale});
     if (hpBar) {
         hpBar->color = color;
-        hpBar->transform()->SetLocalScale({kBarLength, 0.3f, 1});
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// CharacterPart
-// ---------------------------------------------------------------------------------------------
-
-RB_REFLECT(CharacterPart, Component) {
-    t.Field("maxHp", &CharacterPart::maxHp);
-    t.Field("multiplier", &CharacterPart::multiplier);
-    t.Field("physicsMultiplier", &CharacterPart::physicsMultiplier);
-    t.Field("weakness", &CharacterPart::weakness);
-    t.Field("isGun", &CharacterPart::isGun);
-    t.Field("gunHp", &CharacterPart::gunHp);
-    t.Field("parts", &CharacterPart::parts);
-    t.Field("isHead", &CharacterPart::isHead);
-}
-
-void CharacterPart::Start() {
-    fighting = GetComponentInParent<CharacterFighting>();
-    if (!fighting) {
-        // The fighting component sits on the stickman's root, beside the health.
-        if (auto* h = GetComponentInParent<CharacterHealth>()) fighting = h->GetComponent<CharacterFighting>();
-    }
-    health = GetComponentInParent<CharacterHealth>();
-    rig = GetComponent<Rigidbody>();
-    if (rig) rig->maxAngularVelocity = 30;
-}
-
-void CharacterPart::OnCollisionEnter(const Collision& c) {
-    if (!health || !health->info || !health->info->isAlive || !c.gameObject) return;
-    if (c.gameObject->CompareTag("KillOnTouch")) {
-        health->TakeDamage(1000, nullptr, false);
-        const std::string& edge = c.gameObject->name;
-        float a = edge == "Left" ? 180.0f : edge == "Right" ? 0.0f : edge == "Top" ? 90.0f : edge == "Bottom" ? -90.0f : 999.0f;
-        if (a != 999.0f && !c.contacts.empty())
-            if (CharacterParticles* p = health->info->particles()) p->PlayFalloutEffect(c.contacts.front().point, {a, 0, 0});
-        return;
-    }
-    if (c.rigidbody && fighting && !fighting->hasWeapon())
-        if (Weapon* w = c.rigidbody->GetComponent<Weapon>(); w && !w->owner) fighting->PickupWeapon(w, false);
-}
-
-void CharacterPart::LateUpdate() {
-    if (rig) lastVelocity = rig->velocity();
-}
-
-void CharacterPart::TakeDamage(float damage, CharacterInformation* attacker, Vector3 force) {
-    if (!health) return;
-    health->TakeDamage(damage, attacker, isHead);
-    if (force.magnitude() > 1) {
-        if (rig) rig->AddForce(force * 0.5f, ForceMode::Impulse);
-        if (health->info)
-            if (CharacterParticles* p = health->info->particles()) p->PlayTakeDamageEffect(transform()->position(), force);
+        hpBar->transform()->SetLocalScale({kBarLength, kBarHeight, 1});
     }
 }
 

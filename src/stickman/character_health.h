@@ -3,45 +3,34 @@
 // player's damage, keeps score, shows the hit, kills at zero and tells listeners.
 #pragma once
 
-#include <vector>
-
 #include "platform/core.h"
-#include "platform/physics.h"
 #include "platform/render.h"
 
 namespace rb {
 
 class CharacterInformation;
 class CharacterFighting;
-class ShowDamage;
-
-// A per-attacker damage tally.
-struct DamageInfomation {
-    RB_RECORD(DamageInfomation)
-    Ref<CharacterInformation> attacker;
-    float totalDamage = 0;
-    DamageInfomation() = default;
-    explicit DamageInfomation(CharacterInformation* a);
-    void Reset() { totalDamage = 0; }
-};
 
 class CharacterHealth : public Component {
     RB_TYPE(CharacterHealth)
 public:
-    float currentHealth = 100;
+    // Scene fields
     float maxHealth = 100;
-    float sinceSpawn = 0;
-    float sinceDamage = 0;
     Ref<CharacterInformation> info;
     Ref<CharacterFighting> fighting;
     bool CanTakeDamage = true;
     bool EndingGame = false;
     float headshotMultiplier = 1.8f;
     float damageReduceMultiplier = 1;
-    float sinceLastEnemyAttack = 0;
-    Ref<CharacterInformation> lastEnemyAttack;
     Ref<GameObject> hpGroup;
     Ref<SpriteRenderer> hpBar;
+
+    // Runtime state
+    float currentHealth = 100;
+    float sinceSpawn = 0;
+    float sinceDamage = 0;
+    float sinceLastEnemyAttack = 0;
+    Ref<CharacterInformation> lastEnemyAttack;
     Event<float, float> OnHealthChange;
     Event<CharacterInformation*, float> OnStickmanTakeDamage;
     Event<CharacterInformation*, CharacterInformation*> OnStickmanDie;
@@ -60,30 +49,6 @@ public:
     static constexpr float kWindowBreaker = 500.0f;  // hits this big pass the hit window
     static constexpr float kKillCreditWindow = 5.0f;
     static constexpr float kBarLength = 1.9f;
-};
-
-class CharacterPart : public Component {
-    RB_TYPE(CharacterPart)
-public:
-    float maxHp = 100;
-    float multiplier = 1;
-    float physicsMultiplier = 1;
-    float weakness = 1;
-    Ref<CharacterFighting> fighting;
-    Ref<Rigidbody> rig;
-    Vector3 lastVelocity;
-    bool isGun = false;
-    float gunHp = 1;
-    float currentGunHp = 1;
-    std::vector<Ref<CharacterPart>> parts;
-    Ref<CharacterHealth> health;
-    bool isHead = false;
-
-    void OnEnable() override { currentGunHp = gunHp; }
-    void Start() override;
-    void OnCollisionEnter(const Collision& c) override;
-    void LateUpdate() override;
-    void TakeDamage(float damage, CharacterInformation* info, Vector3 force);
 };
 
 }  // namespace rb

@@ -1,52 +1,25 @@
 #include "stickman/character_information.h"
 
-#include "match/camera_shake_controller.h"
 #include "platform/widgets.h"
 #include "progress/persisten_data.h"
+#include "stickman/aim_helper.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
-#include "stickman/character_looks.h"
 #include "stickman/character_movement.h"
-#include "weapons/weapon.h"
+#include "stickman/character_particles.h"
+#include "stickman/character_renderer.h"
+#include "stickman/part_check_collision.h"
 
 namespace rb {
 
-// ---------------------------------------------------------------------------------------------
-// PartCheckCollision
-// ---------------------------------------------------------------------------------------------
-
-RB_REFLECT(PartCheckCollision, Component) {
-    t.Field("info", &PartCheckCollision::info);
-    t.Field("isVitalPart", &PartCheckCollision::isVitalPart);
-}
-
-void PartCheckCollision::Start() { isVitalPart = true; }
-
-void PartCheckCollision::FixedUpdate() {
-    if (JustSwitched) JustSwitched = false;
-    else isGrounded = false;
-}
-
-void PartCheckCollision::Sense(const Collision& c) {
-    if (c.contacts.empty() || !c.gameObject || !c.gameObject->CompareTag("Ground")) return;
-    const ContactPoint& first = c.contacts.front();
-    float a = Vector3::Angle(Vector3::up(), first.normal);
-    if (a > kWallAngle) return;
-    if (a <= kGroundAngle) {
-        isGrounded = true;
-        JustSwitched = true;
-        collisionPosition = first.point;
-        return;
-    }
-    if (info) {
-        info->sinceWall = 0;
-        info->wallNormal = first.normal;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// CharacterInformation
-// ---------------------------------------------------------------------------------------------
+namespace {
+// A body spins no faster than this, so a hard hit does not whirl a limb through its joints.
+constexpr float kMaxSpin = 20;
+// The respawn clock while dead: below zero, so no posture force holds the dead up.
+constexpr float kFallenWhileDead = -10;
+// The stickman's own sounds play at full volume.
+constexpr float kClipVolume = 1.0f;
+}  // namespace
 
 RB_REFLECT(CharacterInformation, Component) {
     t.Field("isAlive", &CharacterInformation::isAlive);
@@ -85,11 +58,11 @@ void CharacterInformation::Start() {
     groundCheckers.clear();
     for (PartCheckCollision* p : GetComponentsInChildren<PartCheckCollision>(true)) groundCheckers.emplace_back(p);
     for (auto& r : rigidbodies)
-        if (r) r->maxAngularVelocity = 20;
+        if (r) r->maxAngularVelocity = kMaxSpin;
 }
 
 void CharacterInformation::Update() {
-    if (!isAlive) isFallen = -10;
+    if (!isAlive) isFallen = kFallenWhileDead;
     CheckIfGrounded();
     float dt = Time::deltaTime();
     isFallen += dt;
@@ -105,10 +78,7 @@ void CharacterInformation::CheckIfGrounded() {
     for (auto& sensor : groundCheckers) {
         if (!sensor || !sensor->isGrounded) continue;
         float d = Vector3::Distance(head, sensor->collisionPosition);
-        if (d < shortestDistanceFromHeadToGround || !isGrounded) {
-            shortestDistanceFromHeadToGround = d;
-            landPosition = sensor->collisionPosition;
-        }
+        if (d < shortestDistanceFromHeadToGround || !isGrounded) shortestDistanceFromHeadToGround = d;
         if (sinceJumped > kNoGroundAfterJump) isGrounded = true;
     }
 }
@@ -178,7 +148,7 @@ void CharacterInformation::DropWeapon() {
 
 void CharacterInformation::PlayClip(const std::string& clip) {
     if (!PersistenData::Sound()) return;
-    if (source) source->PlayOneShot(clip, 1.0f);
+    if (source) source->PlayOneShot(clip, kClipVolume);
 }
 
 }  // namespace rb

@@ -1,13 +1,22 @@
 #include "stickman/character_movement.h"
 
-#include "match/camera_shake_controller.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_information.h"
-#include "stickman/character_looks.h"
-#include "stickman/character_posture.h"
-#include "weapons/weapon.h"
+#include "stickman/character_particles.h"
+#include "stickman/character_rotation.h"
+#include "stickman/character_standing.h"
 
 namespace rb {
+
+namespace {
+// A jump starts the air's growing gravity this share of the jump time in, so the rise is short.
+constexpr float kJumpGravityStart = 0.5f;
+// Off a wall a jump pushes away from it at this share of its strength, and lifts at this share.
+constexpr float kWallJumpAway = 0.35f;
+constexpr float kWallJumpUp = 0.85f;
+// Sit throws the chosen bodies down at this share of a jump's strength.
+constexpr float kSitDown = 0.85f;
+}  // namespace
 
 RB_REFLECT(CharacterMovement, Component) {
     t.Field("rigsToMove", &CharacterMovement::rigsToMove);
@@ -43,36 +52,26 @@ void CharacterMovement::Move(float direction) {
 void CharacterMovement::Jump(bool force, bool forceWallJump) {
     if (!info) return;
     info->PlayJump();
-    if (standing) standing->gravity = jumpTime * 0.5f;
+    if (standing) standing->gravity = jumpTime * kJumpGravityStart;
     if (CharacterParticles* p = info->particles(); p && info->mainRig) p->PlayJumpEffect(info->mainRig->position());
-    const float J = jumpForceMultiplier;
-    const Vector3 W = info->wallNormal;
-    const bool wall = W != Vector3::zero();
+    const Vector3 wall = info->wallNormal;
+    const bool offWall = force ? forceWallJump : wall != Vector3::zero();
+    const float strength = (force ? kForcedJumpScale : 1.0f) * jumpForceMultiplier;
+    const float lift = offWall ? kWallJumpUp : 1.0f;
     for (auto& r : rigidbodies) {
         if (!r) continue;
         Vector3 v = r->velocity();
         r->SetVelocity({v.x, 0, v.z});
-        if (!force) {
-            if (wall) {
-                r->AddForce(W * J * 0.35f, ForceMode::VelocityChange);
-                r->AddForce(Vector3::up() * J * 0.85f, ForceMode::VelocityChange);
-            } else {
-                r->AddForce(Vector3::up() * J, ForceMode::VelocityChange);
-            }
-        } else if (forceWallJump) {
-            r->AddForce(W * 0.3f * J * 0.35f, ForceMode::VelocityChange);
-            r->AddForce(Vector3::up() * 0.3f * J * 0.85f, ForceMode::VelocityChange);
-        } else {
-            r->AddForce(Vector3::up() * 0.3f * J, ForceMode::VelocityChange);
-        }
+        if (offWall) r->AddForce(wall * strength * kWallJumpAway, ForceMode::VelocityChange);
+        r->AddForce(Vector3::up() * strength * lift, ForceMode::VelocityChange);
     }
     info->wallNormal = Vector3::zero();
-    if (CameraShakeController* shake = CameraShakeController::Instance()) shake->AddShake(Vector3::down());
+    CharacterInformation::OnCameraShake.Invoke(Vector3::down());
 }
 
 void CharacterMovement::Sit() {
     for (auto& r : rigsToDown)
-        if (r) r->AddForce(Vector3::down() * jumpForceMultiplier * 0.85f, ForceMode::VelocityChange);
+        if (r) r->AddForce(Vector3::down() * jumpForceMultiplier * kSitDown, ForceMode::VelocityChange);
 }
 
 }  // namespace rb

@@ -1,10 +1,21 @@
 #include "stickman/show_damage.h"
 
+#include <string>
+
 namespace rb {
 
-// ---------------------------------------------------------------------------------------------
-// ShowDamage
-// ---------------------------------------------------------------------------------------------
+namespace {
+// The interface's reference layout, which the widget toolkit scales to the screen.
+constexpr float kLayoutWidth = 1280.0f;
+constexpr float kLayoutHeight = 720.0f;
+// Head shots stand out: bigger and yellow.
+constexpr int kFontSize = 30;
+constexpr int kCriticalFontSize = 50;
+// A number rises over the first three quarters of its time, fades over all of it, and is removed
+// a quarter after.
+constexpr float kRiseShare = 0.75f;
+constexpr float kRemoveAfterShare = 1.25f;
+}  // namespace
 
 RB_REFLECT(ShowDamage, Component) {
     t.Field("sampleLabel", &ShowDamage::sampleLabel);
@@ -18,7 +29,7 @@ RB_REFLECT(ShowDamage, Component) {
 Vector2 ShowDamage::ScreenToLayout(Vector2 s, int w, int h) {
     s.x -= static_cast<float>(w / 2);
     s.y -= static_cast<float>(h / 2);
-    return {s.x * 1280.0f / static_cast<float>(w), s.y * 720.0f / static_cast<float>(h)};
+    return {s.x * kLayoutWidth / static_cast<float>(w), s.y * kLayoutHeight / static_cast<float>(h)};
 }
 
 void ShowDamage::OnTakeDamage(float damage, bool isHeadshot, Vector3 worldPosition) {
@@ -33,7 +44,7 @@ void ShowDamage::Show(int damage, bool isCritical, Vector2 position) {
     GameObject* copy = Instantiate(sampleLabel->gameObject(), transform());
     copy->SetActive(true);
     auto* label = copy->GetComponent<UILabel>();
-    label->fontSize = isCritical ? 50 : 30;
+    label->fontSize = isCritical ? kCriticalFontSize : kFontSize;
     label->text = sampleLabel->text + std::to_string(damage);
     label->color = isCritical ? Color::yellow() : Color::white();
     copy->transform()->SetLocalPosition({position.x, position.y, 0});
@@ -41,7 +52,7 @@ void ShowDamage::Show(int damage, bool isCritical, Vector2 position) {
         float dx = Random::Range(-moveAmount.x, moveAmount.x);
         move->from = {position.x, position.y, 0};
         move->to = {position.x + dx, position.y + moveAmount.y, 0};
-        move->duration = duration * 0.75f;
+        move->duration = duration * kRiseShare;
         move->ResetToBeginning();
         move->PlayForward();
     }
@@ -50,7 +61,7 @@ void ShowDamage::Show(int damage, bool isCritical, Vector2 position) {
         fade->ResetToBeginning();
         fade->PlayForward();
     }
-    Destroy(copy, duration * 1.25f);
+    Destroy(copy, duration * kRemoveAfterShare);
 }
 
 }  // namespace rb

@@ -2,14 +2,15 @@
 // lists) and the live copy that drops into the arena. The upgrade level scales damage, fire rate,
 // recoil, ammunition and the upgrade price.
 //
-// This file holds the record: the authored fields, the level and the levelled values. The live
-// behaviour (cool-down timer, the upright turn while held, Shoot and the five firing patterns,
-// recoil and DropAndDestroy) joins this class once projectiles and bodies exist; its fields are
-// marked below where they go.
+// The live weapon is held (CharacterFighting fastens it to a hand), turned upright for the side
+// its holder aims at, and fired: Shoot spends ammunition, plays the shot and the muzzle flash and
+// makes projectiles at the muzzle in one of five patterns, each with its recoil. The last shot
+// drops the weapon and removes it a second later.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/core.h"
@@ -17,7 +18,10 @@
 
 namespace rb {
 
+class Bullet;
 class CharacterInformation;
+class Grenade;
+class ParticleSystem;
 
 enum class Weapon_Attack_Type : std::int32_t { Single = 0, Multiple = 1, Burst = 2, Grenade = 3, Bounce = 4 };
 RB_ENUM_NAMES(Weapon_Attack_Type, "Single", "Multiple", "Burst", "Grenade", "Bounce")
@@ -25,7 +29,7 @@ RB_ENUM_NAMES(Weapon_Attack_Type, "Single", "Multiple", "Burst", "Grenade", "Bou
 class Weapon : public Component {
     RB_TYPE(Weapon)
 public:
-    // --- record, from the template
+    // Scene fields: the record, from the template
     int id = 0;                 // catalogue identifier; spawners look templates up by it
     std::string itemName;       // shop name
     int priceCoin = 0;          // coin price at level 0; 0 or less: not sold for coins
@@ -37,28 +41,38 @@ public:
     float shootCooldown = 1;    // base seconds between two shots
     float recoilForce = 0;      // base recoil impulse on the holder
     float spread = 0;           // degrees, half-width of the Single kind's random deviation
-    float sinceShoot = 0;       // runtime: seconds since the last shot
     Weapon_Attack_Type attackType = Weapon_Attack_Type::Single;
-    bool canShoot = false;      // runtime: the cool-down is over
     Ref<Transform> muzzleTransform;  // projectiles start here; its forward axis is the firing direction
-    // (firing) bulletTemplate, grenadeTemplate go here.
-    Ref<CharacterInformation> owner;  // the holding stickman; empty while the weapon lies free
-    int currentAmmo = 0;        // runtime: shots left
-    // (firing) muzzleFlash goes here.
+    Ref<Bullet> bulletTemplate;      // Single, Multiple, Burst; a BounceBullet for Bounce
+    Ref<Grenade> grenadeTemplate;    // the Grenade kind
+    Ref<ParticleSystem> muzzleFlash; // played on every shot
     int multipleShotCount = 1;  // projectiles per shot of the Multiple kind
     int burstShotCount = 1;     // projectiles per burst of the Burst kind
-    Ref<AudioSource> source;    // made when the object is created
-    // (firing) shootSound goes here.
+    std::string shootSound;     // clip played once per shot
+
+    // Runtime state
+    Ref<CharacterInformation> owner;  // the holding stickman; empty while the weapon lies free
+    int currentAmmo = 0;              // shots left
+    Ref<AudioSource> source;          // made when the object is created; the shots play on it
     std::vector<Ref<Collider>> cols;  // every collider of the tree, moved between layers by the holder
+    float sinceShoot = 0;             // seconds since the last shot (or since the weapon was made)
+    bool canShoot = false;            // the cool-down is over; refreshed once a frame
 
     // The weapon object's own rigid body.
     Rigidbody* body() const { return GetComponent<Rigidbody>(); }
 
     void Awake() override;
     void Start() override;
+    // The cool-down runs held or not.
     void Update() override;
     // While held, the weapon is turned upright for the side its owner aims at.
     void FixedUpdate() override;
+
+    // Fires once when the cool-down is over and a shot is left; true when it fired. The direction
+    // is the muzzle's forward axis: the target only tells where the holder aims.
+    bool Shoot(Vector3 target);
+    // The holder lets go and the weapon is removed a second later.
+    void DropAndDestroy();
 
     // Level = level, then a full magazine for it. Any level is accepted: the shop shows an unowned
     // weapon at level -1.
@@ -77,6 +91,21 @@ public:
     // for a price in the thousands) stays at the largest integer rather than wrapping.
     int PriceUpgrade() const;
     bool CanBuyWithCoin() const { return priceCoin > 0; }
+
+private:
+    // The firing patterns, used only by Shoot.
+    void SingleShoot();
+    void MultipleShoot(int count);
+    Routine coroBurstShot(int count);
+    void GrenadeShoot();
+    void BounceShoot();
+    // The recoil every trigger pull gives: the weapon kicks back, and so does the holder's arm.
+    void RecoilForce();
+    // A copy of `tpl` at the muzzle, turned as the muzzle is; the caller arms it.
+    Bullet* MakeProjectile(const Bullet* tpl);
+    Vector3 MuzzleForward() const;
+    // An emptied weapon stays this long after it is dropped, so it is seen to fall away.
+    static constexpr float kRemoveAfterLastShot = 1;
 };
 
 }  // namespace rb

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "helpers.h"
+#include <algorithm>
+
 #include "platform/audio.h"
 #include "platform/core.h"
+#include "support/support.h"
 
-using namespace rb;
+namespace rb::test {
+namespace {
 
-TEST(Audio, SilentBackendFollowsTheClipLength) {
-    rbtest::FreshWorld();
-    float len = Audio::ClipLength("pickup");
+// The fixture is named after the suite, so the facility itself is spelled rb::Audio below.
+using Audio = World;
+
+TEST_F(Audio, SilentBackendFollowsTheClipLength) {
+    float len = rb::Audio::ClipLength("pickup");
     ASSERT_GT(len, 0.2f);
     ASSERT_LT(len, 1.0f);
     GameObject* go = GameObject::Create("Source");
@@ -31,11 +36,10 @@ TEST(Audio, SilentBackendFollowsTheClipLength) {
     EXPECT_TRUE(src->isPlaying());
     src->Stop();
     EXPECT_FALSE(src->isPlaying());
-    EXPECT_EQ(Audio::activeVoices(), 0);
+    EXPECT_EQ(rb::Audio::activeVoices(), 0);
 }
 
-TEST(Audio, TimeScaleDoesNotStretchSound) {
-    rbtest::FreshWorld();
+TEST_F(Audio, TimeScaleDoesNotStretchSound) {
     GameObject* go = GameObject::Create("Source");
     auto* src = go->AddComponent<AudioSource>();
     Time::SetTimeScale(0);
@@ -46,30 +50,25 @@ TEST(Audio, TimeScaleDoesNotStretchSound) {
         ++frames;
     }
     Time::SetTimeScale(1);
-    EXPECT_NEAR(frames / 60.0, Audio::ClipLength("hit"), 1.5 / 60);
+    EXPECT_NEAR(frames / 60.0, rb::Audio::ClipLength("hit"), 1.5 / 60);
 }
 
-TEST(Audio, MissingClipWarnsOnceAndPlaysNothing) {
-    rbtest::FreshWorld();
-    int warnings = 0;
-    Debug::SetSink([&](LogKind k, std::string_view line) {
-        if (k == LogKind::Warning && line.find("no_such_clip") != std::string_view::npos) ++warnings;
-    });
+TEST_F(Audio, MissingClipWarnsOnceAndPlaysNothing) {
     GameObject* go = GameObject::Create("Source");
     auto* src = go->AddComponent<AudioSource>();
     src->PlayOneShot("no_such_clip");
     src->PlayOneShot("no_such_clip");
     AudioSource::PlayClipAtPoint("no_such_clip", {0, 0, 0});
     Music::Play("../sounds/hit");  // names are names, never paths
-    Debug::SetSink(nullptr);
+    const auto warnings = std::count_if(log->warnings.begin(), log->warnings.end(),
+                                        [](const std::string& w) { return w.find("no_such_clip") != std::string::npos; });
     EXPECT_EQ(warnings, 1);
     EXPECT_FALSE(src->isPlaying());
     EXPECT_FALSE(Music::isPlaying());
-    EXPECT_EQ(Audio::ClipLength("no_such_clip"), 0);
+    EXPECT_EQ(rb::Audio::ClipLength("no_such_clip"), 0);
 }
 
-TEST(Audio, MusicTracksAndDestroyedSourcesStop) {
-    rbtest::FreshWorld();
+TEST_F(Audio, MusicTracksAndDestroyedSourcesStop) {
     Music::Play("menu_calm", false);
     EXPECT_TRUE(Music::isPlaying());
     EXPECT_EQ(Music::current(), "menu_calm");
@@ -78,8 +77,11 @@ TEST(Audio, MusicTracksAndDestroyedSourcesStop) {
     GameObject* go = GameObject::Create("Source");
     auto* src = go->AddComponent<AudioSource>();
     src->PlayOneShot("blast");
-    EXPECT_EQ(Audio::activeVoices(), 1);
+    EXPECT_EQ(rb::Audio::activeVoices(), 1);
     Destroy(go);
     Runtime::Get().Frame(1.0 / 60);
-    EXPECT_EQ(Audio::activeVoices(), 0);
+    EXPECT_EQ(rb::Audio::activeVoices(), 0);
 }
+
+}  // namespace
+}  // namespace rb::test

@@ -1,5 +1,5 @@
 // The order of one frame, what callbacks may do, activation and destruction.
-#include "test_support.h"
+#include "support/support.h"
 
 namespace rb {
 

@@ -1,5 +1,5 @@
 // Objects, references, copies, events and random numbers.
-#include "test_support.h"
+#include "support/support.h"
 
 namespace rb {
 

@@ -1,5 +1,5 @@
 // Routines: where they run, their clocks, stopping and restarting them.
-#include "test_support.h"
+#include "support/support.h"
 
 namespace rb {
 

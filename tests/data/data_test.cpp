@@ -1,8 +1,5 @@
 // Scene and prefab files: every field kind, references, faults, asynchronous loading.
-#include "test_support.h"
-
-#include <cstdlib>
-#include <fstream>
+#include "support/support.h"
 
 #include "engine/data/scene_data.h"
 
@@ -205,30 +202,15 @@ TEST_F(Data, AsyncLoadReportsProgressReplacesScenesAndKeepsSurvivors) {
 
 TEST_F(Data, MalformedStartSceneStopsTheGameWithExitCodeTwo) {
     WriteAsset("scenes/Broken.json", R"({ "objects": [ { "components": [ { "type": "Spinner", "degreesPerSecond": "x" } ] } ] })");
-    std::string cmd = std::string(RAGBRAWL_BINARY) + " --headless --seconds 1 --scene Broken --assets " +
-                      assets_.string() + " --data-dir " + (assets_ / "data").string() + " > " +
-                      (assets_ / "out.txt").string() + " 2>&1";
-    int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    std::ifstream in(assets_ / "out.txt");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(text.find("scenes/Broken.json: objects[0] (GameObject).components[0] (Spinner).degreesPerSecond: expected a number"),
+    test::GameArgs how;
+    how.args = {"--seconds", "1", "--scene", "Broken", "--assets", assets_.string()};
+    how.report = false;
+    test::GameRun r = test::RunGame(how);
+    ASSERT_GE(r.exitCode, 0) << "it did not exit by itself\n" << r.output;
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find("scenes/Broken.json: objects[0] (GameObject).components[0] (Spinner).degreesPerSecond: expected a number"),
               std::string::npos)
-        << text;
-}
-
-TEST_F(Data, SmokeSceneRunsFiveSecondsInThreeHundredFrames) {
-    std::string out = (assets_ / "report.json").string();
-    std::string cmd = std::string(RAGBRAWL_BINARY) + " --headless --scene Smoke --seconds 5 --report " + out +
-                      " --data-dir " + (assets_ / "data").string() + " --assets " RAGBRAWL_SOURCE_DIR "/assets";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream in(out);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(text.find("\"frames\": 300"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"scene\": \"Smoke\""), std::string::npos) << text;
-    EXPECT_NE(text.find("\"smoke_fixed_steps\": 300"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"smoke_spawned\": 4"), std::string::npos) << text;
+        << r.output;
 }
 
 }  // namespace rb

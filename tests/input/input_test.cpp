@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input_system.h"
-#include "helpers.h"
 #include "platform/core.h"
 #include "platform/input.h"
+#include "platform/render.h"
+#include "support/support.h"
 
 using namespace rb;
 
@@ -28,7 +29,6 @@ public:
 RB_REFLECT(InputProbe, Component) {}
 
 InputProbe* MakeProbe() {
-    rbtest::FreshWorld();
     GameObject* go = GameObject::Create("Input");
     auto* b = go->AddComponent<InputBindings>();
     b->bindings = {{"space", "jump"}, {"w", "jump"}, {"a", "walk"}, {"left", "walk"}};
@@ -37,13 +37,12 @@ InputProbe* MakeProbe() {
     return go->AddComponent<InputProbe>();
 }
 
-void RunFrames(int frames) {
-    for (int i = 0; i < frames; ++i) Runtime::Get().Frame(1.0 / 60);
-}
-
 }  // namespace
 
-TEST(InputScript, KeyReachesTheBoundActionOnItsFrame) {
+using InputScript = test::World;
+using InputKeys = test::World;
+
+TEST_F(InputScript, KeyReachesTheBoundActionOnItsFrame) {
     InputProbe* p = MakeProbe();
     std::string err;
     ASSERT_TRUE(InputSystem::Get().LoadScript(
@@ -53,7 +52,7 @@ TEST(InputScript, KeyReachesTheBoundActionOnItsFrame) {
         "1.0 key down left   # a second key on the same action\n"
         "1.5 key up left\n",
         "test.input", &err)) << err;
-    RunFrames(100);
+    Frames(100);
     EXPECT_EQ(p->jumpDown, (std::vector<long>{30}));
     EXPECT_EQ(p->jumpUp, (std::vector<long>{31}));  // a tap is seen down for one frame
     ASSERT_FALSE(p->walkHeld.empty());
@@ -62,24 +61,24 @@ TEST(InputScript, KeyReachesTheBoundActionOnItsFrame) {
     EXPECT_EQ(p->walkHeld.size(), 30u);
 }
 
-TEST(InputScript, TouchesAndTapsAreSeenForAFrameEach) {
+TEST_F(InputScript, TouchesAndTapsAreSeenForAFrameEach) {
     InputProbe* p = MakeProbe();
     std::string err;
     ASSERT_TRUE(InputSystem::Get().LoadScript("0.1 tap 10 20\n0.2 touch down 3 50% 50%\n0.3 touch move 3 0 0\n0.4 touch up 3\n", "t", &err)) << err;
-    RunFrames(30);
+    Frames(30);
     EXPECT_EQ(p->touchBegan, (std::vector<long>{6, 12}));
     EXPECT_EQ(p->touchEnded, (std::vector<long>{7, 24}));
-    rbtest::FreshWorld();
+    Runtime::Get().Reset();
     // A pixel position from the top left becomes bottom-left screen pixels.
     ASSERT_TRUE(InputSystem::Get().LoadScript("0 touch down 1 100 20\n", "t", &err));
-    RunFrames(1);
+    Frames(1);
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 1);
     EXPECT_FLOAT_EQ(Input::GetTouch(0).position.x, 100);
     EXPECT_FLOAT_EQ(Input::GetTouch(0).position.y, static_cast<float>(Screen::height() - 20));
 }
 
-TEST(InputScript, FaultsNameTheFileAndLine) {
+TEST_F(InputScript, FaultsNameTheFileAndLine) {
     struct Case {
         const char* text;
         const char* mentions;
@@ -103,7 +102,7 @@ TEST(InputScript, FaultsNameTheFileAndLine) {
     }
 }
 
-TEST(InputKeys, NamesRoundTrip) {
+TEST_F(InputKeys, NamesRoundTrip) {
     EXPECT_EQ(static_cast<int>(Input::KeyFromName("h")), 104);
     EXPECT_EQ(static_cast<int>(Input::KeyFromName("O")), 111);
     for (const char* n : {"a", "z", "0", "space", "left", "right", "up", "down", "lshift", "f1", "f12", "escape", ",", "kp_5",
@@ -113,7 +112,7 @@ TEST(InputKeys, NamesRoundTrip) {
     EXPECT_EQ(Input::KeyFromName(""), KeyCode::None);
 }
 
-TEST(InputKeys, AGamepadStickDrivesBoundActionsWithoutFlicker) {
+TEST_F(InputKeys, AGamepadStickDrivesBoundActionsWithoutFlicker) {
     InputProbe* p = MakeProbe();
     auto* b = p->gameObject()->GetComponent<InputBindings>();
     b->bindings.push_back({"stick_left", "walk"});
@@ -124,21 +123,11 @@ TEST(InputKeys, AGamepadStickDrivesBoundActionsWithoutFlicker) {
     for (Step s : {Step{-0.3f, false}, Step{-0.6f, true}, Step{-0.45f, true}, Step{-0.3f, true}, Step{-0.2f, false},
                    Step{0.9f, false}}) {
         in.StickAxis(KeyCode::StickLeft, KeyCode::StickRight, s.x);
-        RunFrames(1);
+        Frames(1);
         EXPECT_EQ(Input::GetButton("walk"), s.walking) << s.x;
     }
     EXPECT_TRUE(Input::GetKey(KeyCode::StickRight));
     in.QueueKey(KeyCode::PadA, true);
-    RunFrames(1);
+    Frames(1);
     EXPECT_TRUE(Input::GetButtonDown("jump")) << "a pad button is a key like any other";
-}
-
-TEST(InputScript, GameRunReachesTheSandboxActions) {
-    auto r = rbtest::RunGame("--scene RenderSandbox --seconds 2.5 --input " + std::string(RAGBRAWL_SOURCE_DIR) +
-                             "/tests/scenarios/render_sandbox.input");
-    const auto& p = r["probes"];
-    EXPECT_EQ(p["sandbox_jumps"].get<double>(), 1);
-    EXPECT_EQ(p["sandbox_first_jump_frame"].get<double>(), 60);
-    EXPECT_NEAR(p["sandbox_player_z"].get<double>(), 2.0, 0.1);  // "a" for 0.5 s at 4 units/s, toward +z
-    EXPECT_NEAR(p["sandbox_player_y"].get<double>(), 2.5, 0.1);  // "w" for 0.5 s from y 0.5
 }

@@ -1,6 +1,5 @@
 // The entry scene and its helpers: the loader's choice and bar, the weather draw, following a node,
 // the kept instance and the camera-shake hook.
-#include "../prefs/temp_store.h"
 #include "match/camera_shake_controller.h"
 #include "match/dont_destroy_on_load_this.h"
 #include "match/follow_transform.h"
@@ -8,8 +7,9 @@
 #include "match/weather_selector.h"
 #include "platform/render.h"
 #include "progress/persisten_data.h"
+#include "support/store.h"
 
-namespace rbtest {
+namespace rb::test {
 namespace {
 
 using EntryScene = StoreTest;
@@ -163,4 +163,4 @@ TEST_F(Helpers, TheCameraShakeHookIsUniqueAndLeavesTheCameraAlone) {
 }
 
 }  // namespace
-}  // namespace rbtest
+}  // namespace rb::test

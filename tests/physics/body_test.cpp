@@ -242,7 +242,7 @@ TEST_F(Bodies, NonFiniteBodyIsLoggedOnceAndPutBackToRest) {
     Steps(30);
     EXPECT_TRUE(bad->transform()->position().IsFinite());
     int mentions = 0;
-    for (const std::string& w : warnings) mentions += w.find("Runaway") != std::string::npos;
+    for (const std::string& w : log->warnings) mentions += w.find("Runaway") != std::string::npos;
     EXPECT_EQ(mentions, 1);
     EXPECT_TRUE(good->transform()->position().IsFinite());
     EXPECT_LT(good->transform()->position().y, 5 - 0.5f * 9.81f * 0.5f * 0.5f * 0.9f) << "the neighbour falls on";

@@ -1,11 +1,7 @@
 // Joints in real simulations: a held weapon under spin and kicks, twist limits and their springs
 // changed at run time, hinge motors, drives, prefab copies, bodies that go away.
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <random>
 
-#include "engine/core/app_state.h"
 #include "physics_support.h"
 
 namespace rb::test {
@@ -178,9 +174,7 @@ TEST_F(Joints, AConfigurablePositionDriveMovesTheAnchorToItsTarget) {
 }
 
 TEST_F(Joints, APrefabCopyHoldsToItsOwnBodies) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("rb-phys-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir / "prefabs");
-    std::ofstream(dir / "prefabs" / "Chain.json") << R"({ "name": "Chain", "children": [
+    WriteAsset("prefabs/Chain.json", R"({ "name": "Chain", "children": [
         { "name": "Top", "id": "top", "transform": { "position": [0, 2, 0] },
           "components": [ { "type": "BoxCollider", "size": [0.4, 0.4, 0.4] },
                           { "type": "Rigidbody", "isKinematic": true } ] },
@@ -191,9 +185,7 @@ TEST_F(Joints, APrefabCopyHoldsToItsOwnBodies) {
                           { "type": "CharacterJoint", "connectedBody": { "ref": "top" }, "anchor": [0, 0.5, 0],
                             "lowTwistLimit": { "limit": -80 }, "highTwistLimit": { "limit": 80 },
                             "twistLimitSpring": { "spring": 4 }, "springMode": "TowardRest" },
-                          { "type": "ConstantForce", "force": [0, 0, 8] } ] } ] })";
-    std::string saved = AppState::Get().assetDir;
-    AppState::Get().assetDir = dir.string();
+                          { "type": "ConstantForce", "force": [0, 0, 8] } ] } ] })");
     GameObject* tpl = LoadPrefab("Chain");
     ASSERT_NE(tpl, nullptr);
     GameObject* a = Instantiate(tpl, {0, 0, 0}, Quaternion::identity());
@@ -212,9 +204,6 @@ TEST_F(Joints, APrefabCopyHoldsToItsOwnBodies) {
         EXPECT_GT(bottom->position().z, top->position().z + 0.05f) << "pushed along +z by its constant force";
         EXPECT_NEAR(bottom->position().x, copy->transform()->position().x, 1e-4f) << "x frozen";
     }
-    AppState::Get().assetDir = saved;
-    Runtime::Get().Reset();
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(Joints, AJointLetsGoWhenItsConnectedBodyIsDestroyed) {

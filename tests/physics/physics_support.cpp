@@ -21,19 +21,6 @@ int ContactRecorder::Count(char kind, const std::string& other) const {
     return n;
 }
 
-void PhysicsTest::SetUp() {
-    Runtime::Get().Reset();
-    Debug::SetQuiet(true);
-    Debug::SetSink([this](LogKind k, std::string_view line) {
-        if (k != LogKind::Line) warnings.emplace_back(line);
-    });
-}
-
-void PhysicsTest::TearDown() {
-    Runtime::Get().Reset();
-    Debug::SetSink(nullptr);
-}
-
 void PhysicsTest::Steps(int n) {
     for (int i = 0; i < n; ++i) {
         Runtime::Get().Frame(1.0 / 60.0);

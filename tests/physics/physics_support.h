@@ -1,15 +1,13 @@
-// Shared fixtures of the physics tests: a wiped world, bodies made in one line, a recording
-// contact listener and a log listener.
+// Shared by the physics tests: the world fixture counting its steps, bodies made in one line, and a
+// recording contact listener.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/core/runtime.h"
 #include "platform/core.h"
 #include "platform/physics.h"
+#include "support/support.h"
 
 namespace rb::test {
 
@@ -37,15 +35,12 @@ private:
     void Add(char kind, const Collision& c);
 };
 
-class PhysicsTest : public ::testing::Test {
+// The world fixture (warnings land in `log`), stepped one frame at a time.
+class PhysicsTest : public World {
 protected:
-    void SetUp() override;
-    void TearDown() override;
     // One frame of 1/60 s: one fixed step at the default settings.
     void Steps(int n = 1);
     long step() const { return steps_; }
-
-    std::vector<std::string> warnings;
 
 public:
     static GameObject* Floor(float top = 0, float halfWidth = 20);

@@ -9,9 +9,10 @@
 #include <random>
 #include <thread>
 
-#include "temp_store.h"
+#include "engine/prefs/preference_store.h"
+#include "support/support.h"
 
-namespace rbtest {
+namespace rb::test {
 namespace {
 
 std::string IntegrityCheck(const std::string& file) {
@@ -78,4 +79,4 @@ TEST(PrefsCrash, AKilledWriterKeepsEveryReturnedWrite) {
 }
 
 }  // namespace
-}  // namespace rbtest
+}  // namespace rb::test

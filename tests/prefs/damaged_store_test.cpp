@@ -4,9 +4,10 @@
 
 #include <random>
 
-#include "temp_store.h"
+#include "engine/prefs/preference_store.h"
+#include "support/support.h"
 
-namespace rbtest {
+namespace rb::test {
 namespace {
 
 std::string Garbage(std::size_t n, unsigned seed) {
@@ -129,4 +130,4 @@ TEST(DamagedStoreFiles, AStoreLockedByAnotherProgramIsLeftAlone) {
 }
 
 }  // namespace
-}  // namespace rbtest
+}  // namespace rb::test

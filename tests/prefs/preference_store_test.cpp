@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "platform/prefs.h"
-#include "temp_store.h"
+#include "support/store.h"
 
-namespace rbtest {
+namespace rb::test {
 namespace {
 
 std::string Pragma(const std::string& file, const char* sql) {
@@ -62,12 +62,11 @@ TEST_F(StoreValues, EveryKindReadsBackExactly) {
 }
 
 TEST_F(StoreValues, AKeyReadAsAnotherKindGivesTheDefaultAndWarnsOnce) {
-    LogRecorder log;
     rb::Prefs::SetString("k", "text");
     EXPECT_EQ(rb::Prefs::GetInt("k", 7), 7);
     EXPECT_EQ(rb::Prefs::GetInt("k", 7), 7);
-    EXPECT_EQ(log.warnings.size(), 1u);
-    EXPECT_TRUE(log.Warned("\"k\""));
+    EXPECT_EQ(log->warnings.size(), 1u);
+    EXPECT_TRUE(log->Warned("\"k\""));
     // An integer reads as a number too.
     rb::Prefs::SetInt("n", 3);
     EXPECT_EQ(rb::Prefs::GetFloat("n", 0), 3.0f);
@@ -75,17 +74,15 @@ TEST_F(StoreValues, AKeyReadAsAnotherKindGivesTheDefaultAndWarnsOnce) {
 }
 
 TEST_F(StoreValues, AnIntegerOutsideThirtyTwoBitsReadsAsTheDefault) {
-    LogRecorder log;
     Exec(store->path(), "INSERT INTO prefs VALUES('big', 5000000000)");
     EXPECT_EQ(rb::Prefs::GetInt("big", -1), -1);
-    EXPECT_TRUE(log.Warned("outside 32 bits"));
+    EXPECT_TRUE(log->Warned("outside 32 bits"));
 }
 
 TEST_F(StoreValues, ARefusedWriteIsReportedAndKeepsTheOldValue) {
-    LogRecorder log;
     rb::Prefs::SetFloat("f", 2.0f);
     rb::Prefs::SetFloat("f", std::nanf(""));
-    EXPECT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log->errors.size(), 1u);
     EXPECT_EQ(rb::Prefs::GetFloat("f", 0), 2.0f);
 }
 
@@ -136,4 +133,4 @@ TEST(StoreFallback, WithoutAnInstalledStoreTheGameStillReadsAndWrites) {
 }
 
 }  // namespace
-}  // namespace rbtest
+}  // namespace rb::test

@@ -3,10 +3,10 @@
 
 #include <set>
 
-#include "../prefs/temp_store.h"
 #include "platform/prefs.h"
+#include "support/store.h"
 
-namespace rbtest {
+namespace rb::test {
 namespace {
 
 using rb::Storage;
@@ -59,7 +59,7 @@ protected:
         ASSERT_NE(storage, nullptr);
     }
     static bool SpriteExists(const std::string& name) {
-        return fs::is_regular_file(RAGBRAWL_SOURCE_DIR "/assets/sprites/" + name + ".svg");
+        return fs::is_regular_file(Source("assets/sprites/" + name + ".svg"));
     }
     Storage* storage = nullptr;
 };
@@ -138,4 +138,4 @@ TEST_F(CatalogueContent, WeaponsFitTheFightAtLevelZero) {
 }
 
 }  // namespace
-}  // namespace rbtest
+}  // namespace rb::test

@@ -2,11 +2,11 @@
 // the two date formats.
 #include "progress/persisten_data.h"
 
-#include "../prefs/temp_store.h"
 #include "platform/prefs.h"
 #include "progress/stored_keys.h"
+#include "support/store.h"
 
-namespace rbtest {
+namespace rb::test {
 namespace {
 
 using rb::PersistenData;
@@ -163,16 +163,17 @@ TEST_F(StoredData, ADateTextThatDoesNotSplitReadsAsTheDefaultWithAWarning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         rb::Prefs::SetString("DailyRewardDay", c.text);
-        LogRecorder log;
+        log->warnings.clear();
         EXPECT_EQ(PersistenData::DailyRewardDay(), c.day);
         EXPECT_EQ(PersistenData::DailyRewardProgress(), c.progress);
-        EXPECT_EQ(static_cast<int>(log.warnings.size()), c.warnings);
+        EXPECT_EQ(static_cast<int>(log->warnings.size()), c.warnings);
     }
-    LogRecorder log;
+    log->warnings.clear();
+    log->errors.clear();
     rb::Prefs::SetString("MissionDay", "2024:3:9");  // year first where day first belongs
     EXPECT_EQ(PersistenData::MissionDay(), (rb::Date{1970, 1, 1}));
-    EXPECT_TRUE(log.Warned("MissionDay"));
+    EXPECT_TRUE(log->Warned("MissionDay"));
 }
 
 }  // namespace
-}  // namespace rbtest
+}  // namespace rb::test

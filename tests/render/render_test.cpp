@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
-#include "helpers.h"
+#include "engine/render/render_system.h"
 #include "platform/core.h"
 #include "platform/render.h"
+#include "support/support.h"
 
 using namespace rb;
+using test::StartDrawing;
+using test::StopDrawing;
 
 namespace {
 
@@ -51,7 +52,13 @@ void ExpectNear(Color a, Color b, float tol = 0.05f) {
 
 }  // namespace
 
-TEST(Camera, RoundTripsAndAxes) {
+// rb::Camera is the component, so the camera tests' suite takes the plural.
+using Cameras = test::World;
+using Sorting = test::World;
+using Particles = test::World;
+using Pictures = test::World;
+
+TEST_F(Cameras, RoundTripsAndAxes) {
     struct Case {
         int w, h;
         Vector3 camPos;
@@ -64,7 +71,7 @@ TEST(Camera, RoundTripsAndAxes) {
         {1280, 720, {-3, -2, 11}, 2.5f},
     };
     for (const Case& c : cases) {
-        rbtest::FreshWorld();
+        Runtime::Get().Reset();
         RenderSystem::Get().Resize(c.w, c.h);
         Camera* cam = MakeCamera(c.camPos, c.size);
         for (Vector3 p : {Vector3{0, 0, 0}, Vector3{0, 2.5f, -3}, Vector3{0, -4, 6.5f}, Vector3{0, 1, 1}}) {
@@ -91,11 +98,11 @@ TEST(Camera, RoundTripsAndAxes) {
     RenderSystem::Get().Resize(1280, 720);
 }
 
-TEST(Sorting, TopDrawsOverDefaultWhateverTheCreationOrder) {
+TEST_F(Sorting, TopDrawsOverDefaultWhateverTheCreationOrder) {
     const Color green = Color::Bytes(34, 214, 31), red = Color::Bytes(218, 55, 53);
     for (bool topFirst : {true, false}) {
-        rbtest::FreshWorld();
-        rbtest::StartDrawing(640, 360);
+        Runtime::Get().Reset();
+        StartDrawing(640, 360);
         Camera* cam = MakeCamera({-10, 0, 0});
         if (topFirst) {
             MakeSprite("Top", green, {0, 0, 0}, 2);
@@ -113,30 +120,11 @@ TEST(Sorting, TopDrawsOverDefaultWhateverTheCreationOrder) {
         ExpectNear(PixelAtWorld(*cam, {0, 3, 0.8f}), Color::blue());
         ExpectNear(PixelAtWorld(*cam, {0, 3, 0.4f}), Color::white());
         ExpectNear(PixelAtWorld(*cam, {0, 3, 0}), Color::black());
-        rbtest::StopDrawing();
+        StopDrawing();
     }
 }
 
-TEST(Capture, WrittenFrameShowsAKnownSpriteAtItsPlace) {
-    // The sandbox's blue "Top" dot sits at (0, 1.5, -5.5): with the camera at (-10, 0, 0), size 5
-    // and 1280 × 720 that is pixel (1036, 252) from the top left.
-    auto dir = std::filesystem::temp_directory_path() / "ragbrawl-capture-test";
-    std::filesystem::remove_all(dir);
-    auto report = rbtest::RunGame("--scene RenderSandbox --seconds 1 --capture " + dir.string() + " --capture-every 0.5");
-    ASSERT_TRUE(std::filesystem::exists(dir / "frame_0001.png"));
-    ASSERT_TRUE(std::filesystem::exists(dir / "frame_0002.png"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "frame_0003.png"));
-    std::ifstream in(dir / "frame_0002.png", std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto tex = Texture2D::Decode(bytes);
-    ASSERT_TRUE(tex);
-    EXPECT_EQ(tex->width(), 1280);
-    EXPECT_EQ(tex->height(), 720);
-    ExpectNear(tex->GetPixel(1036, 252), Color::Bytes(0x3A, 0x7B, 0xD5), 0.03f);
-}
-
-TEST(Particles, StoppedEffectEmitsNoMoreButFinishesItsParticles) {
-    rbtest::FreshWorld();
+TEST_F(Particles, StoppedEffectEmitsNoMoreButFinishesItsParticles) {
     GameObject* go = GameObject::Create("Effect");
     auto* ps = go->AddComponent<ParticleSystem>();
     ps->looping = true;
@@ -166,8 +154,7 @@ TEST(Particles, StoppedEffectEmitsNoMoreButFinishesItsParticles) {
     EXPECT_EQ(ps->particleCount(), 0);
 }
 
-TEST(Particles, BurstsPlayWithChildrenAndOncePerPlay) {
-    rbtest::FreshWorld();
+TEST_F(Particles, BurstsPlayWithChildrenAndOncePerPlay) {
     GameObject* root = GameObject::Create("Burst");
     root->SetActive(false);  // set up before it wakes, as scene data is
     auto* a = root->AddComponent<ParticleSystem>();
@@ -194,26 +181,22 @@ TEST(Particles, BurstsPlayWithChildrenAndOncePerPlay) {
     EXPECT_EQ(b->emittedCount(), 17);
 }
 
-TEST(Pictures, MissingPictureWarnsOnceAndDrawsNothing) {
-    rbtest::FreshWorld();
-    int warnings = 0;
-    Debug::SetSink([&](LogKind k, std::string_view line) {
-        if (k == LogKind::Warning && line.find("no_such_picture") != std::string_view::npos) ++warnings;
-    });
-    rbtest::StartDrawing(320, 240);
+TEST_F(Pictures, MissingPictureWarnsOnceAndDrawsNothing) {
+    StartDrawing(320, 240);
     MakeCamera({-10, 0, 0});
     MakeSprite("默认", Color::white(), {0, 0, 0}, 1)->sprite = "no_such_picture";
     MakeSprite("默认", Color::white(), {0, 1, 0}, 1)->sprite = "no_such_picture";
     for (int i = 0; i < 3; ++i) Runtime::Get().Frame(1.0 / 60);
-    Debug::SetSink(nullptr);
+    const auto warnings = std::count_if(log->warnings.begin(), log->warnings.end(),
+                                        [](const std::string& w) { return w.find("no_such_picture") != std::string::npos; });
     EXPECT_EQ(warnings, 1);
     auto tex = ScreenCapture::ReadScreenPixels();
     ASSERT_TRUE(tex);
     ExpectNear(tex->GetPixel(160, 120), Color::black());
-    rbtest::StopDrawing();
+    StopDrawing();
 }
 
-TEST(Pictures, DecodeRejectsGarbageAndRoundTripsPng) {
+TEST_F(Pictures, DecodeRejectsGarbageAndRoundTripsPng) {
     std::string error;
     EXPECT_FALSE(Texture2D::Decode({1, 2, 3, 4}, &error));
     EXPECT_FALSE(error.empty());

@@ -1,30 +1,36 @@
 // The stickman's rules, exercised on the real template: sensing, jumping, damage, looks, punches.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cmath>
 
-#include "engine/core/app_state.h"
-#include "engine/core/runtime.h"
 #include "platform/core.h"
 #include "platform/physics.h"
-#include "progress/persisten_data.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
-#include "stickman/character_looks.h"
 #include "stickman/character_movement.h"
-#include "stickman/character_posture.h"
+#include "stickman/character_part.h"
+#include "stickman/character_punch.h"
+#include "stickman/character_renderer.h"
+#include "stickman/character_rotation.h"
+#include "stickman/character_standing.h"
+#include "stickman/part_check_collision.h"
+#include "support/support.h"
 #include "weapons/weapon.h"
 
 namespace rb {
 namespace {
 
-class Stickmen : public ::testing::Test {
+// A world with a floor tagged "Ground" under the arena, where stickmen from the real template spawn.
+class Stickmen : public test::World {
 protected:
     void SetUp() override {
+        World::SetUp();
+        MakeFloor();
+    }
+    // An empty world again, with its floor.
+    void Fresh() {
         Runtime::Get().Reset();
-        saved_ = AppState::Get().assetDir;
-        AppState::Get().assetDir = RAGBRAWL_SOURCE_DIR "/assets";
         MakeFloor();
     }
     void MakeFloor() {
@@ -32,10 +38,6 @@ protected:
         floor_->tag = "Ground";
         floor_->transform()->SetPosition({0, -0.5f, 0});
         floor_->AddComponent<BoxCollider>()->size = {1, 1, 40};
-    }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        AppState::Get().assetDir = saved_;
     }
     CharacterInformation* Spawn(Vector3 at, int slot) {
         GameObject* tpl = LoadPrefab("Stickman");
@@ -48,10 +50,6 @@ protected:
         info->characterHealth->Respawn(100);
         return info;
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Runtime::Get().Frame(1.0 / 60);
-    }
-    std::string saved_;
     GameObject* floor_ = nullptr;
 };
 
@@ -93,8 +91,7 @@ TEST_F(Stickmen, SensorsTellGroundFromWallsAndCeilings) {
 
 TEST_F(Stickmen, AShovedFighterRecoversWithinTwoSeconds) {
     for (float shove : {5.0f, -5.0f}) {
-        Runtime::Get().Reset();
-        MakeFloor();
+        Fresh();
         CharacterInformation* s = Spawn({0, 0.02f, 0}, 0);
         Frames(60);
         float standing = s->headTransform->position().y;
@@ -156,8 +153,7 @@ TEST_F(Stickmen, JumpSetsEveryBodysVerticalSpeed) {
     const float J = 12;
     for (Case c : {Case{false, false, {0, 0, 0}, J, 0}, Case{false, false, {0, 0, 1}, J * 0.85f, J * 0.35f},
                    Case{true, false, {0, 0, 1}, 0.3f * J, 0}, Case{true, true, {0, 0, 1}, 0.3f * J * 0.85f, 0.3f * J * 0.35f}}) {
-        Runtime::Get().Reset();
-        MakeFloor();
+        Fresh();
         CharacterInformation* s = Spawn({0, 3, 0}, 0);
         Frames(1);
         s->characterMovement->jumpForceMultiplier = J;
@@ -180,8 +176,7 @@ TEST_F(Stickmen, TakeDamageRefusals) {
                    Case{"hit window", 1, 0.05f, 20, true, false, false}, Case{"window edge", 1, 0.1f, 20, true, false, false},
                    Case{"big hit passes the window", 1, 0.05f, 1000, true, false, true},
                    Case{"ending game", 1, 1, 50, true, true, false}}) {
-        Runtime::Get().Reset();
-        MakeFloor();
+        Fresh();
         CharacterInformation* s = Spawn({0, 0, 0}, 0);
         CharacterHealth* h = s->characterHealth;
         h->sinceSpawn = c.sinceSpawn;
@@ -220,8 +215,7 @@ TEST_F(Stickmen, HeadShotOnThePlayerIsMultipliedThenReduced) {
 
 TEST_F(Stickmen, KillCreditGoesToTheLastEnemyWithinFiveSeconds) {
     for (float after : {4.0f, 6.0f}) {
-        Runtime::Get().Reset();
-        MakeFloor();
+        Fresh();
         CharacterInformation* victim = Spawn({0, 0, 0}, 0);
         CharacterInformation* enemy = Spawn({0, 0, 5}, 1);
         CharacterHealth* h = victim->characterHealth;
@@ -280,20 +274,39 @@ TEST_F(Stickmen, FlashFadesBackToTheFightersColour) {
 }
 
 TEST_F(Stickmen, MoveWaitsForTheFirstQuarterSecondOfAPunch) {
-    CharacterInformation* s = Spawn({0, 0, 0}, 0);
-    Frames(2);
+    // Two fighters standing alike, apart: the second is the yardstick for what a frame does
+    // without a walking push.
+    CharacterInformation* s = Spawn({0, 0.02f, 0}, 0);
+    CharacterInformation* twin = Spawn({0, 0.02f, 10}, 1);
+    Frames(30);
     auto* f = s->GetComponent<CharacterFighting>();
     auto* rot = s->GetComponent<CharacterRotation>();
+    // The fighter's momentum along the arena: the joints move it around inside, the push adds to it.
+    auto momentum = [](CharacterInformation* c) {
+        float p = 0;
+        for (auto& r : c->rigidbodies) p += r->mass * r->velocity().z;
+        return p;
+    };
+    // The momentum one frame with a Move adds, beyond what the same frame does to the twin.
+    auto push = [&](float sincePunch) {
+        f->sincePunch = sincePunch;
+        float p = momentum(s), tp = momentum(twin);
+        s->characterMovement->Move(-1);
+        Frames(1);
+        return (momentum(s) - p) - (momentum(twin) - tp);
+    };
     rot->lookingRight = false;
-    f->sincePunch = 0.1f;
-    Vector3 before = s->mainRig->velocity();
-    s->characterMovement->Move(-1);
+    float during = push(0.1f);
     EXPECT_FALSE(rot->lookingRight) << "no facing change during the punch";
-    Frames(1);
-    EXPECT_NEAR(s->mainRig->velocity().z, before.z, 0.5f);
-    f->sincePunch = 0.3f;
-    s->characterMovement->Move(-0.01f);
+    float after = push(0.3f);
     EXPECT_TRUE(rot->lookingRight);
+    // One step of the walking push toward -z: every body's, and the hip's own.
+    const float dt = 1.0f / 60;
+    float expected = -CharacterMovement::kMainPush * s->characterMovement->rigsToMove->mass;
+    for (auto& r : s->rigidbodies) expected -= s->characterMovement->forceMultiplier * r->mass;
+    expected *= dt * dt;
+    EXPECT_LT(std::fabs(during), 0.05f * std::fabs(expected)) << "no push in the first quarter second";
+    EXPECT_NEAR(after, expected, 0.1f * std::fabs(expected)) << "the whole push after it";
 }
 
 TEST_F(Stickmen, PunchesCountOnlyFastContactsInTheHitWindow) {
@@ -305,26 +318,32 @@ TEST_F(Stickmen, PunchesCountOnlyFastContactsInTheHitWindow) {
     ASSERT_NE(hand, nullptr);
     CharacterPart* target = b->headTransform->GetComponent<CharacterPart>();
     Rigidbody* targetBody = target->rig;
-    struct Case { float speed; float sincePunch; bool setPunch; bool hits; };
-    for (Case c : {Case{4.9f, 0.05f, true, false}, Case{5.0f, 0.05f, true, true}, Case{8, 0.25f, true, false},
-                   Case{8, 0.05f, false, false}}) {
+    // A swing of a second or more counts while it pushes, not for the first fifth of a second.
+    struct Case { float speed; float sincePunch; bool setPunch; float punchTime; bool swinging; bool hits; };
+    for (Case c : {Case{4.9f, 0.05f, true, 0.3f, true, false}, Case{5.0f, 0.05f, true, 0.3f, true, true},
+                   Case{8, 0.25f, true, 0.3f, true, false}, Case{8, 0.05f, false, 0.3f, true, false},
+                   Case{8, 0.05f, true, 0.3f, false, true}, Case{8, 0.8f, true, 1.5f, true, true},
+                   Case{8, 0.05f, true, 1.5f, false, false}}) {
         b->characterHealth->currentHealth = 100;
         b->characterHealth->sinceDamage = 1;
         f->sincePunch = c.sincePunch;
-        f->punchTime = 0.3f;
+        f->punchTime = c.punchTime;
+        f->isSwinging = c.swinging;
         hand->isSetPunch = c.setPunch;
         Collision col;
         col.rigidbody = targetBody;
         col.gameObject = targetBody->gameObject();
         col.relativeVelocity = {0, 0, c.speed};
         hand->OnCollisionEnter(col);
-        EXPECT_EQ(b->characterHealth->currentHealth < 100, c.hits) << c.speed << " " << c.sincePunch;
+        EXPECT_EQ(b->characterHealth->currentHealth < 100, c.hits)
+            << c.speed << " " << c.sincePunch << " " << c.punchTime << " " << c.swinging;
         if (c.hits) {
             EXPECT_FLOAT_EQ(b->characterHealth->currentHealth, 100 - 20 * 1.8f) << "head hit with bare hands";
         }
     }
     // A punch into a wall (no body) ends the swing and restarts the wait.
     f->sincePunch = 0.05f;
+    f->punchTime = 0.3f;
     hand->isSetPunch = true;
     Collision wall;
     wall.gameObject = floor_;
@@ -332,6 +351,37 @@ TEST_F(Stickmen, PunchesCountOnlyFastContactsInTheHitWindow) {
     hand->OnCollisionEnter(wall);
     EXPECT_TRUE(f->stopHit);
     EXPECT_FLOAT_EQ(f->sincePunch, 0);
+}
+
+TEST_F(Stickmen, APunchLandsOncePerHitWindow) {
+    CharacterInformation* a = Spawn({0, 0.02f, 0}, 0);
+    CharacterInformation* b = Spawn({0, 0.02f, 8}, 1);  // out of reach of the knock-backs
+    Frames(40);  // past both spawn grace times
+    auto* f = a->GetComponent<CharacterFighting>();
+    CharacterPunch* hand = f->rightHandPunch;
+    CharacterPart* target = b->headTransform->GetComponent<CharacterPart>();
+    int landed = 0;
+    b->characterHealth->OnStickmanTakeDamage.Add([&](CharacterInformation* by, float) { landed += by == a; });
+    auto contact = [&] {
+        Collision c;
+        c.rigidbody = target->rig;
+        c.gameObject = target->gameObject();
+        c.relativeVelocity = {0, 0, 8};
+        hand->OnCollisionEnter(c);
+        return landed;
+    };
+    // One swing of the right hand, inside the swing's first fifth of a second throughout.
+    f->sincePunch = 0;
+    f->punchTime = 0.3f;
+    hand->isSetPunch = true;
+    EXPECT_EQ(contact(), 1) << "the first contact lands";
+    Frames(3);  // 0.05 s: inside the target's hit window
+    EXPECT_EQ(contact(), 1) << "a second contact within the hit window is refused";
+    Frames(4);  // 0.117 s: past the target's window, still inside the swing's
+    ASSERT_GT(b->characterHealth->sinceDamage, CharacterHealth::kHitWindow);
+    ASSERT_LT(f->sincePunch, CharacterPunch::kHitWindow);
+    EXPECT_EQ(contact(), 2) << "past the hit window the next contact lands";
+    EXPECT_FLOAT_EQ(b->characterHealth->currentHealth, 100 - 2 * 20 * 1.8f) << "two head hits with bare hands";
 }
 
 TEST_F(Stickmen, GroundPunchesAlternateHandsAndAirAttacksKick) {
@@ -378,60 +428,6 @@ TEST_F(Stickmen, PickingUpNeedsForceWhenArmed) {
     EXPECT_EQ(changes, 3);  // true, false, true
     Frames(200);  // 3 s later the dropped weapon returns to the default layer
     EXPECT_EQ(w1->cols[0]->gameObject()->layer(), 0);
-}
-
-}  // namespace
-}  // namespace rb
-
-#include "platform/widgets.h"
-#include "stickman/show_damage.h"
-
-namespace rb {
-namespace {
-
-TEST(ShowDamageTest, ScreenPointsMapToTheReferenceLayout) {
-    struct Case { Vector2 screen; int w, h; Vector2 layout; };
-    for (Case c : {Case{{960, 540}, 1920, 1080, {0, 0}}, Case{{1440, 810}, 1920, 1080, {320, 180}},
-                   Case{{640, 360}, 1280, 720, {0, 0}}, Case{{0, 0}, 1280, 720, {-640, -360}},
-                   Case{{1001, 500}, 2001, 1001, {0.64f, 0}}}) {
-        Vector2 p = ShowDamage::ScreenToLayout(c.screen, c.w, c.h);
-        EXPECT_NEAR(p.x, c.layout.x, 0.01f) << c.w;
-        EXPECT_NEAR(p.y, c.layout.y, 0.01f) << c.h;
-    }
-}
-
-TEST(ShowDamageTest, NumbersRoundHalvesToEvenAndHeadShotsStandOut) {
-    Runtime::Get().Reset();
-    GameObject* ui = GameObject::Create("UI");
-    ui->AddComponent<UIRoot>();
-    GameObject* display = GameObject::Create("Damage", ui->transform());
-    auto* show = display->AddComponent<ShowDamage>();
-    GameObject* sample = GameObject::Create("Sample", display->transform());
-    sample->SetActive(false);
-    auto* label = sample->AddComponent<UILabel>();
-    label->text = "-";
-    sample->AddComponent<TweenPosition>();
-    sample->AddComponent<TweenAlpha>()->from = 1;
-    show->sampleLabel = label;
-    show->duration = 1;
-    struct Case { float damage; bool head; const char* text; int size; Color color; };
-    for (Case c : {Case{27, true, "-27", 50, Color::yellow()}, Case{19.5f, false, "-20", 30, Color::white()},
-                   Case{18.5f, false, "-18", 30, Color::white()}}) {
-        show->Show(Mathf::RoundToInt(c.damage), c.head, {100, 50});
-        UILabel* made = display->transform()->GetChild(display->transform()->childCount() - 1)->GetComponent<UILabel>();
-        ASSERT_NE(made, label);
-        EXPECT_EQ(made->text, c.text);
-        EXPECT_EQ(made->fontSize, c.size);
-        EXPECT_EQ(made->color, c.color);
-        EXPECT_EQ(made->transform()->localPosition(), Vector3(100, 50, 0));
-        auto* move = made->GetComponent<TweenPosition>();
-        EXPECT_NEAR(move->to.y, 50 + show->moveAmount.y, 1e-4);
-        EXPECT_LE(std::fabs(move->to.x - 100), show->moveAmount.x + 1e-4);
-        EXPECT_FLOAT_EQ(move->duration, 0.75f);
-    }
-    for (int i = 0; i < 76; ++i) Runtime::Get().Frame(1.0 / 60);
-    EXPECT_EQ(display->transform()->childCount(), 1) << "each number is removed 1.25 durations later";
-    Runtime::Get().Reset();
 }
 
 }  // namespace

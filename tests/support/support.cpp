@@ -6,8 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/app_state.h"
 #include "engine/render/render_system.h"
@@ -134,15 +139,29 @@ void StopDrawing() {
 
 std::string Source(const std::string& relPath) { return std::string(RAGBRAWL_SOURCE_DIR) + "/" + relPath; }
 
+namespace {
+
+// `--option VALUE` or `--option=VALUE`.
+bool Has(const std::vector<std::string>& args, const std::string& option) {
+    return std::any_of(args.begin(), args.end(),
+                       [&](const std::string& a) { return a == option || a.rfind(option + "=", 0) == 0; });
+}
+
+}  // namespace
+
 GameRun RunGame(const GameArgs& how) {
     TempDir scratch;
     const std::string reportPath = scratch / "report.json", outPath = scratch / "output.txt";
     std::vector<std::string> args = {RAGBRAWL_BINARY};
     if (how.headless) args.push_back("--headless");
     args.insert(args.end(), how.args.begin(), how.args.end());
-    if (std::find(how.args.begin(), how.args.end(), "--assets") == how.args.end()) {
+    if (!Has(how.args, "--assets")) {
         args.push_back("--assets");
         args.push_back(Source("assets"));
+    }
+    if (!Has(how.args, "--data-dir")) {
+        args.push_back("--data-dir");
+        args.push_back(scratch / "data");
     }
     if (how.report) {
         args.push_back("--report");
@@ -156,28 +175,65 @@ GameRun RunGame(const GameArgs& how) {
                   env.end());
         if (kv.size() > name.size() + 1) env.push_back(kv);
     }
+    // Built before the fork: the child of a threaded program may only make async-signal-safe calls.
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
+    GameRun r;
     pid_t pid = fork();
+    if (pid < 0) {
+        r.output = std::string("cannot start the game: fork failed: ") + std::strerror(errno);
+        return r;
+    }
     if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
         int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || fd < 0) _exit(127);
+        dup2(in, 0);
         dup2(fd, 1);
         dup2(fd, 2);
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    GameRun r;
+    // Polled, so that a run that hangs is killed at the limit instead of holding the test forever.
+    constexpr auto kPoll = std::chrono::milliseconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(how.timeLimit);
     int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            done = waitpid(pid, &status, 0);
+            r.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    if (done == pid && WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+    if (done == pid && WIFSIGNALED(status)) r.signal = WTERMSIG(status);
     r.output = ReadFile(outPath);
+    if (r.exitCode == 127 && r.output.empty()) r.output = std::string("cannot run ") + argv[0];
+    if (r.timedOut) r.output += Format("\n[killed: still running after %g s]\n", how.timeLimit);
     r.report = nlohmann::json::parse(ReadFile(reportPath), nullptr, false);
     return r;
 }
+
+namespace {
+
+// Every test program ends with an empty world and no drawing surface, so nothing of the game
+// outlives main (and the leak checker sees only real leaks).
+struct EmptyWorldAtExit : ::testing::Environment {
+    void TearDown() override {
+        Runtime::Get().Reset();
+        RenderSystem::Get().Shutdown();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_emptyWorldAtExit =
+    ::testing::AddGlobalTestEnvironment(new EmptyWorldAtExit);
+
+}  // namespace
 
 }  // namespace rb::test

@@ -74,19 +74,30 @@ void StopDrawing();
 struct GameRun {
     int exitCode = -1;      // -1 when it did not exit by itself
     int signal = 0;         // the signal that ended it, if one did
+    bool timedOut = false;  // still running at the time limit, so it was killed
     std::string output;     // standard output and standard error together
     nlohmann::json report;  // parsed `--report`; discarded (is_discarded()) when absent or broken
 };
 
+// Far above any run the tests make, even under the sanitizers: a run still going then has hung.
+inline constexpr double kGameRunTimeLimit = 180;
+
 struct GameArgs {
-    std::vector<std::string> args;  // after `--headless`; `--report` and `--assets` are added
+    // After `--headless`. `--report` is added, and `--assets` (the game's) and `--data-dir` (a fresh
+    // temporary one) unless given, so a test never reads or writes the player's own data.
+    std::vector<std::string> args;
     bool headless = true;
     bool report = true;             // ask for a report in a temporary file
     std::vector<std::string> env;   // NAME=VALUE added to (or, with an empty value, removed from) the environment
+    double timeLimit = kGameRunTimeLimit;  // seconds of wall time before the run is killed
 };
 
 GameRun RunGame(const GameArgs& how);
-inline GameRun RunGame(std::vector<std::string> args) { return RunGame(GameArgs{std::move(args)}); }
+inline GameRun RunGame(std::vector<std::string> args) {
+    GameArgs how;
+    how.args = std::move(args);
+    return RunGame(how);
+}
 
 // The path of a file in the source tree, e.g. Source("tests/scenarios/lab-walk.input").
 std::string Source(const std::string& relPath);

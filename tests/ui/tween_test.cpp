@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "../render/helpers.h"
 #include "platform/core.h"
 #include "platform/widgets.h"
+#include "support/support.h"
 
 using namespace rb;
 
-namespace {
-void Frames(int n) {
-    for (int i = 0; i < n; ++i) Runtime::Get().Frame(1.0 / 60);
-}
-}  // namespace
+using Tween = test::World;
 
-TEST(Tween, ValuesAtSetTimesUnderTimeScales) {
+TEST_F(Tween, ValuesAtSetTimesUnderTimeScales) {
     struct Case {
         float timeScale;
         bool realTime;
@@ -26,7 +22,7 @@ TEST(Tween, ValuesAtSetTimesUnderTimeScales) {
         {0, true, false, 50},
     };
     for (const Case& c : cases) {
-        rbtest::FreshWorld();
+        Runtime::Get().Reset();
         GameObject* go = GameObject::Create("T");
         go->SetActive(false);
         auto* tw = go->AddComponent<TweenPosition>();
@@ -47,8 +43,7 @@ TEST(Tween, ValuesAtSetTimesUnderTimeScales) {
     }
 }
 
-TEST(Tween, OnceStopsAtTheEndPingPongTurnsAndDurationChangesSpeed) {
-    rbtest::FreshWorld();
+TEST_F(Tween, OnceStopsAtTheEndPingPongTurnsAndDurationChangesSpeed) {
     GameObject* go = GameObject::Create("T");
     auto* alpha = go->AddComponent<TweenAlpha>();
     auto* sprite = go->AddComponent<UISprite>();
@@ -79,8 +74,7 @@ TEST(Tween, OnceStopsAtTheEndPingPongTurnsAndDurationChangesSpeed) {
     EXPECT_TRUE(scale->enabled());
 }
 
-TEST(Tween, DelayHoldsTheStart) {
-    rbtest::FreshWorld();
+TEST_F(Tween, DelayHoldsTheStart) {
     GameObject* go = GameObject::Create("T");
     go->SetActive(false);
     auto* tw = go->AddComponent<TweenPosition>();

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "../render/helpers.h"
 #include "engine/input/input_system.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
 #include "platform/core.h"
 #include "platform/gui.h"
 #include "platform/widgets.h"
+#include "support/support.h"
 
 using namespace rb;
 
@@ -52,16 +53,20 @@ GameObject* MakeButton(GameObject* root, const char* name, Vector2 at, Recorder*
     return b;
 }
 
-void Frames(int n) {
-    for (int i = 0; i < n; ++i) Runtime::Get().Frame(1.0 / 60);
-}
-
 void Script(const std::string& text) {
     std::string err;
     ASSERT_TRUE(InputSystem::Get().LoadScript(text, "test.input", &err)) << err;
 }
 
 }  // namespace
+
+namespace rb::test {
+
+// Touch and Gui are names of rb too: these hide them here, so the interface is spelled rb::Gui below.
+using Layout = World;
+using Grid = World;
+using Touch = World;
+using Gui = World;
 
 TEST(ColorTags, Table) {
     const Color W = Color::white(), R = Color::Bytes(255, 0, 0), G = Color::Bytes(0, 255, 0);
@@ -92,7 +97,7 @@ TEST(ColorTags, Table) {
               (std::vector<TextRun>{{"x", Color(0, 1, 0, 0.5f)}, {"y", Color(1, 1, 1, 0.5f)}}));
 }
 
-TEST(Layout, ReferenceLayoutScalesToTheScreen) {
+TEST_F(Layout, ReferenceLayoutScalesToTheScreen) {
     struct Case {
         int w, h;
         float scale;
@@ -100,7 +105,7 @@ TEST(Layout, ReferenceLayoutScalesToTheScreen) {
     };
     const Case cases[] = {{1280, 720, 1, {1280, 720}}, {1920, 1080, 1.5f, {1280, 720}}, {1024, 768, 0.8f, {1280, 960}}, {2560, 1080, 1.5f, {2560 / 1.5f, 720}}};
     for (const Case& c : cases) {
-        rbtest::FreshWorld();
+        Runtime::Get().Reset();
         RenderSystem::Get().Resize(c.w, c.h);
         EXPECT_FLOAT_EQ(UIRoot::Scale(), c.scale);
         EXPECT_NEAR(UIRoot::VisibleSize().x, c.visible.x, 1e-3);
@@ -131,8 +136,7 @@ TEST(Layout, ReferenceLayoutScalesToTheScreen) {
     RenderSystem::Get().Resize(1280, 720);
 }
 
-TEST(Layout, AlphaMultipliesDownTheTree) {
-    rbtest::FreshWorld();
+TEST_F(Layout, AlphaMultipliesDownTheTree) {
     GameObject* root = Root();
     GameObject* panel = GameObject::Create("Panel", root->transform());
     panel->AddComponent<UIPanel>()->alpha = 0.5f;
@@ -144,8 +148,7 @@ TEST(Layout, AlphaMultipliesDownTheTree) {
     EXPECT_FLOAT_EQ(l->finalAlpha(), 0.2f);
 }
 
-TEST(Grid, SkipsInactiveChildrenAndSorts) {
-    rbtest::FreshWorld();
+TEST_F(Grid, SkipsInactiveChildrenAndSorts) {
     GameObject* root = Root();
     GameObject* g = GameObject::Create("Grid", root->transform());
     auto* grid = g->AddComponent<UIGrid>();
@@ -176,8 +179,7 @@ TEST(Grid, SkipsInactiveChildrenAndSorts) {
     EXPECT_EQ(at(kids[0]), Vector2(200, 0));    // e starts a third column
 }
 
-TEST(Touch, ClickPressReleaseAndTheDisabledHitArea) {
-    rbtest::FreshWorld();
+TEST_F(Touch, ClickPressReleaseAndTheDisabledHitArea) {
     GameObject* root = Root();
     auto* rec = root->AddComponent<Recorder>();
     GameObject* on = MakeButton(root, "On", {-300, 0}, rec);
@@ -198,8 +200,7 @@ TEST(Touch, ClickPressReleaseAndTheDisabledHitArea) {
     EXPECT_EQ(rec->clicks, 2);
 }
 
-TEST(Touch, DragAcrossAButtonIsNotAClick) {
-    rbtest::FreshWorld();
+TEST_F(Touch, DragAcrossAButtonIsNotAClick) {
     GameObject* root = Root();
     auto* rec = root->AddComponent<Recorder>();
     GameObject* b = MakeButton(root, "B", {0, 0}, rec);
@@ -217,8 +218,7 @@ TEST(Touch, DragAcrossAButtonIsNotAClick) {
     EXPECT_EQ(rec->clicks, 1);
 }
 
-TEST(Touch, OneTouchOwnsAPressUntilReleased) {
-    rbtest::FreshWorld();
+TEST_F(Touch, OneTouchOwnsAPressUntilReleased) {
     GameObject* root = Root();
     auto* rec = root->AddComponent<Recorder>();
     MakeButton(root, "B", {0, 0}, rec);
@@ -229,8 +229,7 @@ TEST(Touch, OneTouchOwnsAPressUntilReleased) {
     EXPECT_EQ(rec->clicks, 1);
 }
 
-TEST(Touch, KeysPressButtonsThroughActions) {
-    rbtest::FreshWorld();
+TEST_F(Touch, KeysPressButtonsThroughActions) {
     GameObject* root = Root();
     auto* rec = root->AddComponent<Recorder>();
     GameObject* b = MakeButton(root, "Jump", {0, 0}, rec);
@@ -248,8 +247,7 @@ TEST(Touch, KeysPressButtonsThroughActions) {
     EXPECT_EQ(rec->clicks, 1);
 }
 
-TEST(Touch, WiredEventsReachObjectsAndTakeArguments) {
-    rbtest::FreshWorld();
+TEST_F(Touch, WiredEventsReachObjectsAndTakeArguments) {
     GameObject* target = GameObject::Create("Target");
     auto* rec = target->AddComponent<Recorder>();
     EventDelegate toObject{target->transform(), "Add", "5"};  // a reference to the object itself
@@ -262,25 +260,17 @@ TEST(Touch, WiredEventsReachObjectsAndTakeArguments) {
     EXPECT_FALSE(gone.Execute());
 }
 
-TEST(Gui, ImmediateButtonReportsATouch) {
+TEST_F(Gui, ImmediateButtonReportsATouch) {
     struct GuiUser : Component {
         int clicks = 0;
-        void OnGUI(Gui& g) override {
+        void OnGUI(rb::Gui& g) override {
             if (g.Button({100, 100, 200, 80}, "Go")) ++clicks;
         }
     };
-    rbtest::FreshWorld();
     auto* u = GameObject::Create("Gui")->AddComponent<GuiUser>();
     Script("0.1 tap 150 120\n0.3 tap 50 50\n0.5 drag 150 120 600 500 0.1\n");
     Frames(40);
     EXPECT_EQ(u->clicks, 1);
 }
 
-TEST(Scenario, InputScriptPressesNamedButtonsOfTheWidgetSandbox) {
-    auto r = rbtest::RunGame("--scene WidgetSandbox --seconds 2 --input " + std::string(RAGBRAWL_SOURCE_DIR) +
-                             "/tests/scenarios/widget_sandbox.input");
-    const auto& p = r["probes"];
-    EXPECT_EQ(p["widgets_fill_percent"].get<double>(), 80);  // Plus twice from 60 %
-    EXPECT_EQ(p["widgets_row_clicks"].get<double>(), 1);     // the drag over the rows clicked none
-    EXPECT_EQ(p["widgets_button_clicks"].get<double>(), 0);
-}
+}  // namespace rb::test

@@ -3,9 +3,9 @@
 
 #include <limits>
 
-#include "../prefs/temp_store.h"
+#include "support/store.h"
 
-namespace rbtest {
+namespace rb::test {
 namespace {
 
 class WeaponRecord : public StoreTest {
@@ -111,4 +111,4 @@ TEST_F(WeaponRecord, ACopyKeepsTheRecordAndItsLevel) {
 }
 
 }  // namespace
-}  // namespace rbtest
+}  // namespace rb::test

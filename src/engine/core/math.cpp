@@ -3,6 +3,21 @@
 namespace rb {
 
 namespace {
+// sin(pitch) this close to ±1 is gimbal lock: yaw and roll turn about one axis, so roll is taken 0.
+constexpr float kGimbalLockSin = 0.99999f;
+// A squared length below this is no direction to build a basis from.
+constexpr float kDegenerateSqr = 1e-10f;
+// Forward with |x| below this is far enough from the right axis to build a perpendicular from it.
+constexpr float kFarFromRight = 0.9f;
+// Unit vectors whose dot is this close to ±1 are taken as parallel (or opposite).
+constexpr float kParallelDot = 0.999999f;
+// A helper axis this short (squared) was itself parallel to the vector; the next one is tried.
+constexpr float kDegenerateAxisSqr = 1e-6f;
+// Above this dot the sine Slerp divides by is too small to trust; a normalised lerp is as good.
+constexpr float kSlerpLerpDot = 0.9995f;
+// The axis of a rotation this close to none is noise; right is as good as any.
+constexpr float kNoRotationAxis = 1e-6f;
+
 float Wrap360(float deg) {
     float d = std::fmod(deg, 360.0f);
     if (d < 0) d += 360.0f;
@@ -45,7 +60,7 @@ Vector3 Quaternion::eulerAngles() const {
     float sx = Mathf::Clamp(-m12, -1.0f, 1.0f);
     float ex = std::asin(sx);
     float ey, ez;
-    if (std::fabs(sx) < 0.99999f) {
+    if (std::fabs(sx) < kGimbalLockSin) {
         ey = std::atan2(m02, m22);
         ez = std::atan2(m10, m11);
     } else {
@@ -57,11 +72,11 @@ Vector3 Quaternion::eulerAngles() const {
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     Vector3 z = forward.normalized();
-    if (z.sqrMagnitude() < 1e-10f) return identity();
+    if (z.sqrMagnitude() < kDegenerateSqr) return identity();
     Vector3 x = Vector3::Cross(up, z);
-    if (x.sqrMagnitude() < 1e-10f) {
+    if (x.sqrMagnitude() < kDegenerateSqr) {
         // Up parallel to forward: any perpendicular will do.
-        x = Vector3::Cross(std::fabs(z.x) < 0.9f ? Vector3::right() : Vector3::up(), z);
+        x = Vector3::Cross(std::fabs(z.x) < kFarFromRight ? Vector3::right() : Vector3::up(), z);
     }
     x = x.normalized();
     Vector3 y = Vector3::Cross(z, x);
@@ -71,10 +86,10 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
 Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
     Vector3 a = from.normalized(), b = to.normalized();
     float d = Vector3::Dot(a, b);
-    if (d > 0.999999f) return identity();
-    if (d < -0.999999f) {
+    if (d > kParallelDot) return identity();
+    if (d < -kParallelDot) {
         Vector3 axis = Vector3::Cross(Vector3::right(), a);
-        if (axis.sqrMagnitude() < 1e-6f) axis = Vector3::Cross(Vector3::up(), a);
+        if (axis.sqrMagnitude() < kDegenerateAxisSqr) axis = Vector3::Cross(Vector3::up(), a);
         return AngleAxis(180.0f, axis);
     }
     Vector3 c = Vector3::Cross(a, b);
@@ -85,7 +100,7 @@ Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
     t = Mathf::Clamp01(t);
     float d = Dot(a, b);
     if (d < 0) { b = {-b.x, -b.y, -b.z, -b.w}; d = -d; }
-    if (d > 0.9995f) return Lerp(a, b, t);
+    if (d > kSlerpLerpDot) return Lerp(a, b, t);
     float th = std::acos(d);
     float s = std::sin(th);
     float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
@@ -110,7 +125,7 @@ void Quaternion::ToAngleAxis(float& degrees, Vector3& axis) const {
     if (q.w < 0) q = {-q.x, -q.y, -q.z, -q.w};
     degrees = 2.0f * std::acos(Mathf::Clamp(q.w, -1.0f, 1.0f)) * Mathf::Rad2Deg;
     float s = std::sqrt(std::max(0.0f, 1.0f - q.w * q.w));
-    axis = s < 1e-6f ? Vector3::right() : Vector3{q.x / s, q.y / s, q.z / s};
+    axis = s < kNoRotationAxis ? Vector3::right() : Vector3{q.x / s, q.y / s, q.z / s};
 }
 
 }  // namespace rb

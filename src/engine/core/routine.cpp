@@ -54,6 +54,7 @@ RoutineHandle Runtime::StartRoutine(Component* owner, Routine r, std::string_vie
     detail::RoutineSlot* s = slot.get();
     routines_.push_back(std::move(slot));
     RoutineHandle out{s->id};
+    CallbackScope scope(*this);
     Resume(s);  // the first segment runs now
     return out;
 }
@@ -160,11 +161,11 @@ void Runtime::ResumePass(WaitKind pass) {
             case WaitKind::EndOfFrame: ready = pass == WaitKind::EndOfFrame; break;
             case WaitKind::Frame: ready = pass == WaitKind::Frame && s->suspendStamp < updateStamp_; break;
             case WaitKind::GameTime:
-                ready = pass == WaitKind::Frame && s->suspendStamp < updateStamp_ && clock_.time + 1e-9 >= s->until;
+                ready = pass == WaitKind::Frame && s->suspendStamp < updateStamp_ && clock_.time + kDueSlack >= s->until;
                 break;
             case WaitKind::RealTime:
                 ready = pass == WaitKind::Frame && s->suspendStamp < updateStamp_ &&
-                        clock_.unscaledTime + 1e-9 >= s->until;
+                        clock_.unscaledTime + kDueSlack >= s->until;
                 break;
             default: break;
         }

@@ -1,11 +1,24 @@
 #include "engine/core/runtime.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/debug.h"
 #include "platform/scene.h"
 
 namespace rb {
+
+namespace {
+// A pass over the component list skips nulls cheaply; squeezing them out pays once there are this
+// many of them, or once they are one entry in kCompactShare.
+constexpr std::size_t kCompactAtNulls = 64;
+constexpr std::size_t kCompactShare = 4;
+// A longer frame (a debugger stop, a dragged window) counts as this long, so the fixed steps do
+// not spiral trying to catch up with it.
+constexpr double kMaxFrameSeconds = 1.0 / 3.0;
+// Rounding in the accumulator must not cost a frame of exactly one step the step it owes.
+constexpr double kStepSlack = 1e-7;
+}  // namespace
 
 Runtime& Runtime::Get() {
     static Runtime rt;
@@ -100,6 +113,7 @@ void Runtime::OnComponentAttached(Component* c) {
     c->listed_ = true;
     listed_.push_back(c);
     pendingStart_.push_back(c);
+    CallbackScope scope(*this);
     if (go->activeInHierarchy_ && !c->IsDestroyed()) {
         c->awoken_ = true;
         c->Awake();
@@ -120,6 +134,7 @@ void Runtime::WakeTree(GameObject* go) {
 }
 
 void Runtime::Wake(GameObject* root) {
+    CallbackScope scope(*this);
     // Join first, then call: Awake may reach anything in the tree.
     WakeTree(root);
     bool parentActive = !root->transform_->parent_ || root->transform_->parent_->gameObject()->activeInHierarchy_;
@@ -166,6 +181,7 @@ void Runtime::UpdateActivation(GameObject* go, bool parentActive) {
 
 void Runtime::SetActive(GameObject* go, bool on) {
     if (go->activeSelf_ == on || go->IsDestroyed()) return;
+    CallbackScope scope(*this);
     go->activeSelf_ = on;
     Transform* p = go->transform_->parent_;
     bool parentActive = !p || p->gameObject()->activeInHierarchy_;
@@ -178,6 +194,7 @@ void Runtime::SetActive(GameObject* go, bool on) {
 
 void Runtime::SetEnabled(Component* c, bool on) {
     if (c->enabled_ == on || c->IsDestroyed()) return;
+    CallbackScope scope(*this);
     c->enabled_ = on;
     if (!c->gameObject_->woken_ || !c->gameObject_->activeInHierarchy_) return;
     if (on) CallEnable(c);
@@ -244,12 +261,48 @@ void Runtime::DestroyLater(Object* o, float delay) {
     delayed_.push_back({o->id(), clock_.time + delay});
 }
 
+void Runtime::FreeDormant(GameObject* root) {
+    if (!root) return;
+    if (root->woken_) MarkDestroyed(root);
+    else FreeTree(root);
+}
+
+void Runtime::FreeTree(GameObject* root) {
+    if (Transform* p = root->transform_->parent_) {
+        auto& ch = p->children_;
+        ch.erase(std::remove(ch.begin(), ch.end(), root->transform_), ch.end());
+    }
+    // Without recursion: a tree deep enough to be refused by the loader is freed here too.
+    std::vector<GameObject*> stack{root}, order;
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        order.push_back(g);
+        for (Transform* t : g->transform_->children_) stack.push_back(t->gameObject());
+    }
+    // A template someone destroyed waits in the marked lists: it must not be freed twice.
+    if (!markedObjects_.empty() || !markedComponents_.empty()) {
+        std::unordered_set<const GameObject*> tree(order.begin(), order.end());
+        markedObjects_.erase(std::remove_if(markedObjects_.begin(), markedObjects_.end(),
+                                            [&](GameObject* g) { return tree.count(g) > 0; }),
+                             markedObjects_.end());
+        markedComponents_.erase(std::remove_if(markedComponents_.begin(), markedComponents_.end(),
+                                               [&](Component* c) { return tree.count(c->gameObject_) > 0; }),
+                                markedComponents_.end());
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        (*it)->transform_->children_.clear();
+        delete *it;
+    }
+}
+
 void Runtime::ProcessDestruction() {
+    CallbackScope scope(*this);
     // Due delayed destructions join this frame's.
     if (!delayed_.empty()) {
         std::vector<Delayed> keep;
         std::vector<Delayed> due;
-        for (const Delayed& d : delayed_) (clock_.time + 1e-9 >= d.due ? due : keep).push_back(d);
+        for (const Delayed& d : delayed_) (clock_.time + kDueSlack >= d.due ? due : keep).push_back(d);
         delayed_.swap(keep);
         for (const Delayed& d : due)
             if (Object* o = Resolve(d.target)) MarkDestroyed(o);
@@ -306,7 +359,7 @@ void Runtime::ProcessDestruction() {
 
 void Runtime::Compact() {
     if (walking_ > 0) return;
-    if (nullListed_ < 64 && nullListed_ * 4 < listed_.size()) return;
+    if (nullListed_ < kCompactAtNulls && nullListed_ * kCompactShare < listed_.size()) return;
     listed_.erase(std::remove(listed_.begin(), listed_.end(), nullptr), listed_.end());
     nullListed_ = 0;
 }
@@ -316,6 +369,7 @@ void Runtime::Compact() {
 // ---------------------------------------------------------------------------------------------
 
 void Runtime::ActivateScene(int scene, const std::string& name, const std::vector<GameObject*>& roots) {
+    CallbackScope scope(*this);
     for (const Slot& s : slots_) {
         auto* go = dynamic_cast<GameObject*>(s.object);
         if (!go || go->transform_->parent_ || go->destroyed_) continue;
@@ -363,7 +417,7 @@ void Runtime::RunInvokes() {
     if (scheduled_.empty()) return;
     std::vector<Scheduled> due;
     std::vector<Scheduled> keep;
-    for (Scheduled& s : scheduled_) (clock_.time + 1e-9 >= s.due ? due : keep).push_back(std::move(s));
+    for (Scheduled& s : scheduled_) (clock_.time + kDueSlack >= s.due ? due : keep).push_back(std::move(s));
     scheduled_.swap(keep);
     std::stable_sort(due.begin(), due.end(), [](const Scheduled& a, const Scheduled& b) {
         return a.due != b.due ? a.due < b.due : a.seq < b.seq;
@@ -399,9 +453,10 @@ bool Runtime::SystemsWantQuit() {
 }
 
 void Runtime::Frame(double realSeconds) {
+    CallbackScope scope(*this);
     Clock& k = clock_;
     ++k.frameCount;
-    float unscaled = static_cast<float>(std::min(realSeconds, 1.0 / 3.0));
+    float unscaled = static_cast<float>(std::min(realSeconds, kMaxFrameSeconds));
     k.unscaledDeltaTime = unscaled;
     k.deltaTime = unscaled * k.timeScale;
     k.unscaledTime += unscaled;
@@ -410,7 +465,7 @@ void Runtime::Frame(double realSeconds) {
     k.accumulator += k.deltaTime;
 
     // 1. fixed steps
-    while (k.timeScale > 0 && k.accumulator + 1e-7 >= k.fixedDeltaTime) {
+    while (k.timeScale > 0 && k.accumulator + kStepSlack >= k.fixedDeltaTime) {
         k.accumulator -= k.fixedDeltaTime;
         if (k.accumulator < 0) k.accumulator = 0;
         k.fixedTime += k.fixedDeltaTime;
@@ -432,13 +487,16 @@ void Runtime::Frame(double realSeconds) {
     // 4. LateUpdate
     ForEachListed([this](Component* c) { if (Ready(c) && c->started_) c->LateUpdate(); });
     for (auto& [order, s] : systems_) s->AfterLateUpdate();
-    // 5. scene change, destruction, render, end of frame
+    // 5. destruction, scene change, render, end of frame. Destruction goes first, so a load asked
+    // by an OnDestroy there still opens in this frame; one asked during the change itself (the old
+    // scene's OnDestroy, the new one's Awake) stays pending for the next frame.
+    ProcessDestruction();
     if (pendingActivation_) {
         auto fn = std::move(pendingActivation_);
         pendingActivation_ = nullptr;
         fn();
+        ProcessDestruction();
     }
-    ProcessDestruction();
     for (auto& [order, s] : systems_) s->Render();
     ResumePass(WaitKind::EndOfFrame);
     PruneRoutines();
@@ -449,21 +507,9 @@ void Runtime::Reset() {
         if (!go->transform_->parent_) MarkDestroyed(go);
     delayed_.clear();
     ProcessDestruction();
-    // Templates never woke; free them directly.
+    // Templates never woke, and what an OnDestroy above spawned is wiped too: free them directly.
     for (GameObject* go : AllObjects())
-        if (!go->transform_->parent_) {
-            std::vector<GameObject*> stack{go}, order;
-            while (!stack.empty()) {
-                GameObject* g = stack.back();
-                stack.pop_back();
-                order.push_back(g);
-                for (Transform* t : g->transform_->children_) stack.push_back(t->gameObject());
-            }
-            for (auto it = order.rbegin(); it != order.rend(); ++it) {
-                (*it)->transform_->children_.clear();
-                delete *it;
-            }
-        }
+        if (!go->transform_->parent_) FreeTree(go);
     for (auto& r : routines_)
         if (r && r->handle) r->handle.destroy();
     routines_.clear();
@@ -477,7 +523,7 @@ void Runtime::Reset() {
     pendingActivation_ = nullptr;
     quitRequested = false;
     exitCode = 0;
-    rng_.seed(5489u);
+    rng_.seed(kDefaultSeed);
     for (auto& [order, s] : systems_) s->OnReset();
 }
 

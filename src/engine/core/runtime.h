@@ -7,8 +7,10 @@
 //  2. input events (EngineSystem::PollInput);
 //  3. Update of all → routines waiting for the next frame or a delay → scheduled calls;
 //  4. LateUpdate of all → EngineSystem::AfterLateUpdate;
-//  5. scene activation, due delayed destructions, destruction of marked objects → render →
-//     routines waiting for the end of the frame.
+//  5. due delayed destructions and destruction of marked objects → the scene change (a load asked
+//     during the frame opens here) → render → routines waiting for the end of the frame.
+// A scene load asked from any callback waits for step 5 (SetPendingActivation), so nothing is
+// freed under a callback that is still running; outside frames and callbacks it opens at once.
 #pragma once
 
 #include <coroutine>
@@ -46,6 +48,13 @@ struct RoutineSlot {
 constexpr int kTemplateScene = -1;
 constexpr int kSurvivorScene = -2;
 
+// Due times are sums of float frame steps: a deadline missed by less than this counts as reached.
+inline constexpr double kDueSlack = 1e-9;
+// The standard generator's own default seed, so a run that never seeds matches a fresh generator.
+inline constexpr std::uint32_t kDefaultSeed = 5489u;
+// One fixed step per frame at 60 frames a second.
+inline constexpr float kDefaultFixedStep = 1.0f / 60.0f;
+
 class Runtime {
 public:
     static Runtime& Get();
@@ -69,11 +78,15 @@ public:
     void SetEnabled(Component* c, bool on);
     // A reparented object takes its new parent's activation.
     void SetActiveFromParent(GameObject* go, bool parentActive) {
+        CallbackScope scope(*this);
         if (go->woken_) UpdateActivation(go, parentActive);
         else go->activeInHierarchy_ = go->activeSelf_ && parentActive;
     }
     void MarkDestroyed(Object* o);
     void DestroyLater(Object* o, float delay);
+    // Frees a tree that never woke (a template, a scene built but never opened) at once: none of
+    // its components ever ran, so no callback is owed. A woken tree is marked destroyed instead.
+    void FreeDormant(GameObject* root);
     void ProcessDestruction();
     // Every object of a scene (or of no scene, with kTemplateScene) — roots only.
     std::vector<GameObject*> Roots(int scene) const;
@@ -86,7 +99,13 @@ public:
     // Replaces every open scene by `scene` (its objects still dormant), keeping survivors.
     void ActivateScene(int scene, const std::string& name, const std::vector<GameObject*>& roots);
     void MoveToScene(GameObject* root, int scene);
+    // Runs `fn` at this frame's scene change point (or the next frame's, when asked during or after
+    // it); a later call replaces an earlier one still waiting.
     void SetPendingActivation(std::function<void()> fn) { pendingActivation_ = std::move(fn); }
+    // True while a frame runs or the runtime is inside game callbacks (Awake and OnEnable of new
+    // objects, activation, destruction, a routine's first segment): work that frees objects must
+    // then wait for the scene change point.
+    bool InCallbacks() const { return callbackDepth_ > 0; }
 
     // --- routines
     RoutineHandle StartRoutine(Component* owner, Routine r, std::string_view name);
@@ -105,7 +124,7 @@ public:
 
     // --- time
     struct Clock {
-        float deltaTime = 0, unscaledDeltaTime = 0, fixedDeltaTime = 1.0f / 60.0f, timeScale = 1;
+        float deltaTime = 0, unscaledDeltaTime = 0, fixedDeltaTime = kDefaultFixedStep, timeScale = 1;
         double time = 0, fixedTime = 0, unscaledTime = 0, realtime = 0, accumulator = 0;
         long frameCount = 0;
         bool inFixedStep = false;
@@ -121,8 +140,8 @@ public:
     void InitSystems(const EngineOptions& o);
     void ShutdownSystems();
     bool SystemsWantQuit();
-    // Components listed during the walk join the next one; compaction waits until no walk runs
-    // (a scene loaded from a callback destroys and frees mid-walk).
+    // Components listed during the walk join the next one; compaction waits until no walk runs,
+    // so the walk's index stays valid whatever a callback frees.
     template <class Fn> void ForEachListed(Fn&& fn) {
         ++walking_;
         for (std::size_t i = 0, n = listed_.size(); i < n && i < listed_.size(); ++i)
@@ -155,6 +174,15 @@ private:
         double due;
     };
 
+    // Held while the runtime calls into game code (see InCallbacks).
+    struct CallbackScope {
+        explicit CallbackScope(Runtime& rt) : rt_(rt) { ++rt_.callbackDepth_; }
+        ~CallbackScope() { --rt_.callbackDepth_; }
+        CallbackScope(const CallbackScope&) = delete;
+        CallbackScope& operator=(const CallbackScope&) = delete;
+        Runtime& rt_;
+    };
+
     bool Ready(const Component* c) const;
     void RunStarts();
     void UpdateActivation(GameObject* go, bool parentActive);
@@ -166,6 +194,8 @@ private:
     void Finish(detail::RoutineSlot* s);
     void PruneRoutines();
     void RunInvokes();
+    // Deletes a tree at once, without callbacks.
+    void FreeTree(GameObject* root);
     void Compact();
 
     std::vector<Slot> slots_{1};
@@ -182,7 +212,7 @@ private:
     std::uint64_t nextSeq_ = 1;
     std::size_t nullListed_ = 0;
     Clock clock_;
-    std::mt19937 rng_{5489u};
+    std::mt19937 rng_{kDefaultSeed};
     std::vector<std::pair<int, EngineSystem*>> systems_;
     int activeScene_ = 1;
     std::string activeSceneName_ = "Untitled";
@@ -190,6 +220,7 @@ private:
     std::function<void()> pendingActivation_;
     int destroyDepth_ = 0;
     int walking_ = 0;
+    int callbackDepth_ = 0;
 };
 
 }  // namespace rb

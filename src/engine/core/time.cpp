@@ -8,13 +8,15 @@ namespace rb {
 
 namespace {
 Runtime::Clock& K() { return Runtime::Get().clock(); }
+// A finer fixed step would run thousands of physics steps in one long frame.
+constexpr float kMinFixedStep = 0.0001f;
 }  // namespace
 
 float Time::deltaTime() { return K().inFixedStep ? K().fixedDeltaTime : K().deltaTime; }
 float Time::unscaledDeltaTime() { return K().inFixedStep ? K().fixedDeltaTime : K().unscaledDeltaTime; }
 float Time::fixedDeltaTime() { return K().fixedDeltaTime; }
 void Time::SetFixedDeltaTime(float s) {
-    if (!(s > 0.0001f) || !std::isfinite(s)) {
+    if (!(s > kMinFixedStep) || !std::isfinite(s)) {
         Debug::LogWarning(Format("fixed step %g refused: it must be a positive number", static_cast<double>(s)));
         return;
     }

@@ -6,6 +6,13 @@
 
 namespace rb {
 
+namespace {
+// A scale axis below this counts as zero: dividing by it would throw the pose to infinity.
+constexpr float kZeroScale = 1e-12f;
+// A target closer than this (squared) gives no direction to look in: the rotation stays.
+constexpr float kLookAtMinSqrDistance = 1e-12f;
+}  // namespace
+
 void Transform::MarkChanged() {
     hasChanged = true;
     for (Transform* c : children_) c->MarkChanged();
@@ -43,13 +50,13 @@ Vector3 Transform::TransformPoint(Vector3 p) const {
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {
     Vector3 local = parent_ ? parent_->InverseTransformPoint(p) : p;
     Vector3 v = Quaternion::Inverse(localRotation_) * (local - localPosition_);
-    auto div = [](float a, float s) { return std::fabs(s) > 1e-12f ? a / s : 0.0f; };
+    auto div = [](float a, float s) { return std::fabs(s) > kZeroScale ? a / s : 0.0f; };
     return {div(v.x, localScale_.x), div(v.y, localScale_.y), div(v.z, localScale_.z)};
 }
 
 void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
     Vector3 d = worldPoint - position();
-    if (d.sqrMagnitude() < 1e-12f) return;
+    if (d.sqrMagnitude() < kLookAtMinSqrDistance) return;
     SetRotation(Quaternion::LookRotation(d, worldUp));
 }
 
@@ -75,7 +82,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localPosition_ = parent ? parent->InverseTransformPoint(wp) : wp;
         localRotation_ = (parent ? Quaternion::Inverse(parent->rotation()) * wr : wr).normalized();
         Vector3 ps = parent ? parent->lossyScale() : Vector3::one();
-        auto div = [](float a, float s) { return std::fabs(s) > 1e-12f ? a / s : a; };
+        auto div = [](float a, float s) { return std::fabs(s) > kZeroScale ? a / s : a; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
     MarkChanged();

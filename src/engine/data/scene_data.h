@@ -46,16 +46,25 @@ public:
         std::vector<GameObject*> roots;
     };
     static Built Build(const std::string& name);
-    // The template of a prefab, loading it on first use; throws DataError.
-    static GameObject* Prefab(const std::string& name);
+    // The template of a prefab, loading it on first use; throws DataError. `depth`: how many levels
+    // under its scene's top the copy will hang, so nesting is limited through prefabs too.
+    static GameObject* Prefab(const std::string& name, int depth = 0);
     static std::string ScenePath(const std::string& name);
     static std::string PrefabPath(const std::string& name);
     // Copies a tree without waking it.
     static GameObject* CloneTree(const GameObject* original, Transform* parent, int scene);
-    // Per-frame work of pending asynchronous loads.
+    // Per-frame work of the asynchronous load in flight.
     static void Tick();
     static void StartAsync(const std::string& name, std::shared_ptr<AsyncOperation> op);
+    // Opens a built scene: at once outside frames and callbacks, else at the frame's scene change
+    // point. Either way it replaces any load still waiting (`op`: the asynchronous load that built it).
+    static void Open(Built built, std::shared_ptr<AsyncOperation> op);
     static void Reset();
+
+private:
+    // Frees the load still waiting (in flight or built), in favour of the scene `by`.
+    static void DropWaiting(const std::string& by);
+    static void OpenWaiting();
 };
 
 }  // namespace rb

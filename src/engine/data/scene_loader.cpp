@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,19 +24,45 @@ using json = nlohmann::json;
 
 namespace {
 
+// Objects may hang at most this many levels under their scene's top object, prefab copies counted
+// through: far beyond any real scene (a fighter is six deep), and well inside the stack.
+constexpr int kMaxDepth = 256;
+// Prefabs naming prefabs (copies or references) in one chain; the game's own go three deep.
+constexpr std::size_t kMaxPrefabChain = 64;
+// A fault's path through more children than twice this shows this many steps at each end.
+constexpr std::size_t kShownLevels = 3;
+
 // ---------------------------------------------------------------------------------------------
 // Reading files
 // ---------------------------------------------------------------------------------------------
+
+// A path through many children, with its middle left out so the message stays readable.
+std::string ShortPath(const std::string& path) {
+    static const std::string step = ".children[";
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = path.find(step); at != std::string::npos; at = path.find(step, at + 1)) cuts.push_back(at);
+    if (cuts.size() <= 2 * kShownLevels) return path;
+    return path.substr(0, cuts[kShownLevels]) + " … " + std::to_string(cuts.size() - 2 * kShownLevels) +
+           " levels … " + path.substr(cuts[cuts.size() - kShownLevels]);
+}
 
 struct Where {
     std::string file;
     std::string path;
     std::string Say(const std::string& what) const {
-        return file + ": " + (path.empty() ? std::string("(top)") : path) + ": " + what;
+        // A prefab's top object has no index: its path starts with its name, " (Crate)".
+        std::string shown = path.empty() ? std::string("(top)") : ShortPath(path[0] == ' ' ? path.substr(1) : path);
+        return file + ": " + shown + ": " + what;
     }
 };
 
 [[noreturn]] void Fail(const Where& w, const std::string& what) { throw DataError(w.Say(what)); }
+
+// Prefabs that name each other in a loop or too long a chain. The message names the chain, so the
+// prefabs along it pass it on as it is and only the scene that names the first of them says where.
+struct PrefabChainError : DataError {
+    using DataError::DataError;
+};
 
 std::string Kind(const json& v) {
     switch (v.type()) {
@@ -76,9 +103,17 @@ struct PendingRef {
 struct BuildContext {
     std::string file;
     int scene = 0;
+    int baseDepth = 0;  // how deep under its scene's top the file's top object will sit
     std::unordered_map<std::string, Object*> ids;
     std::vector<PendingRef> refs;
 };
+
+// Passes on the fault of a prefab that the file of `ctx` names, saying where it names it.
+[[noreturn]] void FailInPrefab(const BuildContext& ctx, const Where& w, const DataError& err) {
+    if (ctx.scene == kTemplateScene && dynamic_cast<const PrefabChainError*>(&err))
+        throw PrefabChainError(err.what());
+    Fail(w, std::string("in the prefab it names: ") + err.what());
+}
 
 float Number(const json& v, const Where& w) {
     if (!v.is_number()) Fail(w, "expected a number, got " + Kind(v));
@@ -319,7 +354,7 @@ void ResolveRefs(BuildContext& ctx) {
             try {
                 tpl = SceneLoader::Prefab(name);
             } catch (const DataError& e) {
-                Fail(r.where, std::string("in the prefab it names: ") + e.what());
+                FailInPrefab(ctx, r.where, e);
             }
             shown = "prefab " + name;
             target = Walk(tpl, path, r.where, shown);
@@ -403,27 +438,60 @@ void ApplyComponent(GameObject* go, const json& c, bool overriding, BuildContext
     if (!idIsField) Register(ctx, c, comp, wt);
 }
 
-GameObject* BuildObject(const json& e, Transform* parent, BuildContext& ctx, const Where& w) {
+// How many levels of children hang below an object (0 for none).
+int Height(const GameObject* go) {
+    int h = 0;
+    for (Transform* ch : go->transform()->children()) h = std::max(h, 1 + Height(ch->gameObject()));
+    return h;
+}
+
+void FillObject(GameObject* go, bool isCopy, const json& e, BuildContext& ctx, const Where& w, int depth);
+
+// `depth` counts the levels above the object up to its scene's top (0 for a top object).
+GameObject* BuildObject(const json& e, Transform* parent, BuildContext& ctx, const Where& w, int depth) {
     if (!e.is_object()) Fail(w, "expected an object entry, got " + Kind(e));
+    if (depth > kMaxDepth) {
+        std::string start;
+        if (ctx.baseDepth > 0) start = " (the prefab's copy starts " + std::to_string(ctx.baseDepth) + " levels down)";
+        Fail(w, "objects nest more than " + std::to_string(kMaxDepth) + " levels deep" + start);
+    }
     static const std::set<std::string> keys{"id", "name", "tag", "layer", "active", "transform",
                                             "components", "children", "prefab", "comment"};
     for (auto& [k, v] : e.items())
         if (!keys.count(k)) Fail(Where{w.file, w.path + "." + k}, "unknown object key");
-    Runtime& rt = Runtime::Get();
     GameObject* go;
     bool isCopy = e.contains("prefab");
     if (isCopy) {
         if (!e["prefab"].is_string()) Fail(w, "\"prefab\" is a prefab name");
+        const std::string name = e["prefab"].get<std::string>();
         GameObject* tpl;
         try {
-            tpl = SceneLoader::Prefab(e["prefab"].get<std::string>());
+            tpl = SceneLoader::Prefab(name, depth);
         } catch (const DataError& err) {
-            Fail(w, std::string("in the prefab it names: ") + err.what());
+            FailInPrefab(ctx, w, err);
         }
+        // A template loaded earlier was checked from its own top; here it hangs `depth` levels down.
+        if (int h = Height(tpl); depth + h > kMaxDepth)
+            Fail(w, "the copy of prefab '" + name + "' (" + std::to_string(h) +
+                        " levels of children) would nest objects more than " + std::to_string(kMaxDepth) + " levels deep");
         go = SceneLoader::CloneTree(tpl, parent, ctx.scene);
     } else {
-        go = rt.NewObject("GameObject", parent, ctx.scene, true);
+        go = Runtime::Get().NewObject("GameObject", parent, ctx.scene, true);
     }
+    if (parent) {
+        FillObject(go, isCopy, e, ctx, w, depth);  // a fault frees it with the tree it hangs in
+        return go;
+    }
+    try {
+        FillObject(go, isCopy, e, ctx, w, depth);
+    } catch (...) {
+        Runtime::Get().FreeDormant(go);
+        throw;
+    }
+    return go;
+}
+
+void FillObject(GameObject* go, bool isCopy, const json& e, BuildContext& ctx, const Where& w, int depth) {
     if (e.contains("name")) {
         if (!e["name"].is_string()) Fail(w, "\"name\" is a text");
         go->name = e["name"].get<std::string>();
@@ -451,19 +519,19 @@ GameObject* BuildObject(const json& e, Transform* parent, BuildContext& ctx, con
         const json& ch = e["children"];
         if (!ch.is_array()) Fail(wo, "\"children\" is an array");
         for (std::size_t i = 0; i < ch.size(); ++i)
-            BuildObject(ch[i], go->transform(), ctx, Where{wo.file, wo.path + ".children[" + std::to_string(i) + "]"});
+            BuildObject(ch[i], go->transform(), ctx, Where{wo.file, wo.path + ".children[" + std::to_string(i) + "]"},
+                        depth + 1);
     }
     if (e.contains("active")) {
         if (!e["active"].is_boolean()) Fail(wo, "\"active\" is true or false");
         go->SetActive(e["active"].get<bool>());
     }
     Register(ctx, e, go, wo);
-    return go;
 }
 
+// Without the destruction phase: a load asked from a callback must not free what the frame holds.
 void FreeDormant(const std::vector<GameObject*>& roots) {
-    for (GameObject* r : roots) Runtime::Get().MarkDestroyed(r);
-    Runtime::Get().ProcessDestruction();
+    for (GameObject* r : roots) Runtime::Get().FreeDormant(r);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -561,10 +629,18 @@ struct AsyncLoad {
     bool parsed = false;
 };
 
+// A scene built in full that opens at the frame's scene change point.
+struct WaitingScene {
+    SceneLoader::Built built;
+    std::shared_ptr<AsyncOperation> op;  // when an asynchronous load built it
+};
+
+// At most one load waits at any time, building or built: the newest request replaces it.
 struct LoaderState {
     std::map<std::string, GameObject*> prefabs;
-    std::set<std::string> loading;
-    std::vector<std::unique_ptr<AsyncLoad>> async;
+    std::vector<std::string> loading;  // the prefabs being built, outermost first
+    std::unique_ptr<AsyncLoad> async;
+    std::unique_ptr<WaitingScene> waiting;
 };
 LoaderState& L() {
     static LoaderState s;
@@ -587,8 +663,29 @@ const json& ObjectsOf(const json& doc, const std::string& file) {
     return doc["objects"];
 }
 
+bool PlainName(const std::string& name) {
+    return !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+// "A → B → A"; a long chain with its middle left out.
+std::string Chain(std::vector<std::string> names, const std::string& last) {
+    names.push_back(last);
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names.size() > 2 * kShownLevels && i == kShownLevels) {
+            out += " → … " + std::to_string(names.size() - 2 * kShownLevels) + " more";
+            i = names.size() - kShownLevels - 1;
+            continue;
+        }
+        out += (i ? " → " : "") + names[i];
+    }
+    return out;
+}
+
 // Builds this many top-level entries per frame, so big scenes spread over frames.
 constexpr std::size_t kEntriesPerFrame = 8;
+// An asynchronous load's progress once every entry is built; the rest is the swap of scenes.
+constexpr float kBuiltProgress = 0.9f;
 
 }  // namespace
 
@@ -605,34 +702,37 @@ std::string SceneLoader::ScenePath(const std::string& name) {
 }
 std::string SceneLoader::PrefabPath(const std::string& name) { return AppState::Get().assetDir + "/prefabs/" + name + ".json"; }
 
-GameObject* SceneLoader::Prefab(const std::string& name) {
+GameObject* SceneLoader::Prefab(const std::string& name, int depth) {
     LoaderState& s = L();
     if (auto it = s.prefabs.find(name); it != s.prefabs.end() && !it->second->IsDestroyed()) return it->second;
-    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos)
-        throw DataError("prefab name '" + name + "' is not a plain name");
-    if (s.loading.count(name)) throw DataError(PrefabPath(name) + ": the prefab contains itself");
+    if (!PlainName(name)) throw DataError("prefab name '" + name + "' is not a plain name");
     std::string file = PrefabPath(name);
+    if (std::find(s.loading.begin(), s.loading.end(), name) != s.loading.end())
+        throw PrefabChainError(file + ": the prefab contains or refers to itself: " + Chain(s.loading, name));
+    if (s.loading.size() >= kMaxPrefabChain)
+        throw PrefabChainError(file + ": prefabs name prefabs more than " + std::to_string(kMaxPrefabChain) + " deep: " +
+                        Chain(s.loading, name));
     json doc = ReadJsonFile(file, "prefab");
-    s.loading.insert(name);
+    s.loading.push_back(name);
     BuildContext ctx = NewContext(file, kTemplateScene);
+    ctx.baseDepth = depth;
     GameObject* root = nullptr;
     try {
-        root = BuildObject(doc, nullptr, ctx, Where{file, ""});
+        root = BuildObject(doc, nullptr, ctx, Where{file, ""}, depth);
         ResolveRefs(ctx);
     } catch (...) {
-        s.loading.erase(name);
+        s.loading.pop_back();
         if (root) FreeDormant({root});
         throw;
     }
-    s.loading.erase(name);
+    s.loading.pop_back();
     if (root->name == "GameObject") root->name = name;
     s.prefabs[name] = root;
     return root;
 }
 
 SceneLoader::Built SceneLoader::Build(const std::string& name) {
-    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos)
-        throw DataError("scene name '" + name + "' is not a plain name");
+    if (!PlainName(name)) throw DataError("scene name '" + name + "' is not a plain name");
     std::string file = ScenePath(name);
     json doc = ReadJsonFile(file, "scene");
     const json& objs = ObjectsOf(doc, file);
@@ -642,7 +742,7 @@ SceneLoader::Built SceneLoader::Build(const std::string& name) {
     BuildContext ctx = NewContext(file, b.scene);
     try {
         for (std::size_t i = 0; i < objs.size(); ++i)
-            b.roots.push_back(BuildObject(objs[i], nullptr, ctx, Where{file, "objects[" + std::to_string(i) + "]"}));
+            b.roots.push_back(BuildObject(objs[i], nullptr, ctx, Where{file, "objects[" + std::to_string(i) + "]"}, 0));
         ResolveRefs(ctx);
     } catch (...) {
         FreeDormant(b.roots);
@@ -663,22 +763,68 @@ GameObject* SceneLoader::CloneTree(const GameObject* original, Transform* parent
     return root;
 }
 
+void SceneLoader::DropWaiting(const std::string& by) {
+    LoaderState& s = L();
+    auto abandon = [&](const std::string& name, std::vector<GameObject*>& roots, AsyncOperation* op) {
+        FreeDormant(roots);
+        roots.clear();
+        std::string why = "the load of scene '" + name + "' gave way to scene '" + by + "', asked for after it";
+        Debug::Log(why);
+        if (op) {
+            op->error_ = why;
+            op->done_ = true;
+        }
+    };
+    if (s.async) {
+        std::unique_ptr<AsyncLoad> a = std::move(s.async);
+        abandon(a->name, a->roots, a->op.get());
+    }
+    if (s.waiting) {
+        std::unique_ptr<WaitingScene> w = std::move(s.waiting);
+        abandon(w->built.name, w->built.roots, w->op.get());
+    }
+}
+
+void SceneLoader::Open(Built built, std::shared_ptr<AsyncOperation> op) {
+    Runtime& rt = Runtime::Get();
+    DropWaiting(built.name);
+    if (!rt.InCallbacks()) {
+        rt.ActivateScene(built.scene, built.name, built.roots);
+        if (op) {
+            op->progress_ = 1.0f;
+            op->done_ = true;
+        }
+        return;
+    }
+    L().waiting = std::make_unique<WaitingScene>(WaitingScene{std::move(built), std::move(op)});
+    rt.SetPendingActivation([] { SceneLoader::OpenWaiting(); });
+}
+
+void SceneLoader::OpenWaiting() {
+    std::unique_ptr<WaitingScene> w = std::move(L().waiting);
+    if (!w) return;
+    Runtime::Get().ActivateScene(w->built.scene, w->built.name, w->built.roots);
+    if (w->op) {
+        w->op->progress_ = 1.0f;
+        w->op->done_ = true;
+    }
+}
+
 void SceneLoader::StartAsync(const std::string& name, std::shared_ptr<AsyncOperation> op) {
+    DropWaiting(name);
     auto load = std::make_unique<AsyncLoad>();
     load->name = name;
     load->op = std::move(op);
-    L().async.push_back(std::move(load));
+    L().async = std::move(load);
 }
 
 void SceneLoader::Tick() {
-    auto& list = L().async;
-    if (list.empty()) return;
-    AsyncLoad& a = *list.front();
+    if (!L().async) return;
+    AsyncLoad& a = *L().async;
     Runtime& rt = Runtime::Get();
     try {
         if (!a.parsed) {
-            if (a.name.empty() || a.name.find_first_of("/\\") != std::string::npos || a.name.find("..") != std::string::npos)
-                throw DataError("scene name '" + a.name + "' is not a plain name");
+            if (!PlainName(a.name)) throw DataError("scene name '" + a.name + "' is not a plain name");
             std::string file = ScenePath(a.name);
             a.doc = ReadJsonFile(file, "scene");
             ObjectsOf(a.doc, file);
@@ -689,8 +835,9 @@ void SceneLoader::Tick() {
         const json& objs = a.doc["objects"];
         for (std::size_t n = 0; n < kEntriesPerFrame && a.next < objs.size(); ++n, ++a.next)
             a.roots.push_back(BuildObject(objs[a.next], nullptr, a.ctx,
-                                          Where{a.ctx.file, "objects[" + std::to_string(a.next) + "]"}));
-        a.op->progress_ = objs.empty() ? 0.9f : 0.9f * static_cast<float>(a.next) / static_cast<float>(objs.size());
+                                          Where{a.ctx.file, "objects[" + std::to_string(a.next) + "]"}, 0));
+        a.op->progress_ = objs.empty() ? kBuiltProgress
+                                       : kBuiltProgress * static_cast<float>(a.next) / static_cast<float>(objs.size());
         if (a.next < objs.size()) return;
         ResolveRefs(a.ctx);
     } catch (const DataError& e) {
@@ -699,23 +846,18 @@ void SceneLoader::Tick() {
         a.op->done_ = true;
         Debug::LogError(e.what());
         Application::Quit(2);
-        list.erase(list.begin());
+        L().async.reset();
         return;
     }
-    // Hand the finished scene over; it replaces the open ones in this frame's destruction phase.
-    std::unique_ptr<AsyncLoad> done = std::move(list.front());
-    list.erase(list.begin());
-    rt.SetPendingActivation([d = std::shared_ptr<AsyncLoad>(std::move(done))]() {
-        Runtime::Get().ActivateScene(d->ctx.scene, d->name, d->roots);
-        d->op->progress_ = 1.0f;
-        d->op->done_ = true;
-    });
+    std::unique_ptr<AsyncLoad> done = std::move(L().async);
+    Open(Built{done->ctx.scene, done->name, std::move(done->roots)}, std::move(done->op));
 }
 
 void SceneLoader::Reset() {
     L().prefabs.clear();
     L().loading.clear();
-    L().async.clear();
+    L().async.reset();
+    L().waiting.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -728,16 +870,18 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
     return op;
 }
 
+// The caller that takes the message reports it; logging it here as well printed every fault twice.
 bool SceneManager::LoadScene(std::string_view name, std::string* error) {
+    SceneLoader::Built built;
     try {
-        SceneLoader::Built b = SceneLoader::Build(std::string(name));
-        Runtime::Get().ActivateScene(b.scene, b.name, b.roots);
-        return true;
+        built = SceneLoader::Build(std::string(name));
     } catch (const DataError& e) {
-        Debug::LogError(e.what());
         if (error) *error = e.what();
+        else Debug::LogError(e.what());
         return false;
     }
+    SceneLoader::Open(std::move(built), nullptr);
+    return true;
 }
 
 Scene SceneManager::GetActiveScene() {

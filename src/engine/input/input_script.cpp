@@ -1,6 +1,11 @@
-// The --input replay format (the README has the format): one timed command a line.
+// The --input replay format (the README has the format): one timed command a line, each command's
+// words read by its own row of the command table.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "engine/input/input_system.h"
@@ -8,6 +13,13 @@
 namespace rb {
 
 namespace {
+
+constexpr std::size_t kMaxLineBytes = 4096;      // a written line is a few dozen bytes
+constexpr std::size_t kMaxScriptBytes = 4 << 20;  // hours of recorded play; an endless file stops here
+// Events a script may expand to (a drag is a move a frame): bounds its memory near 100 MB.
+constexpr std::size_t kMaxEvents = 1'000'000;
+constexpr double kMaxDragSeconds = 60;           // a drag longer than a minute is a typo
+constexpr double kMaxCoordinate = 1e6;           // pixels or percent; keeps positions finite as floats
 
 bool Number(const std::string& s, double& out) {
     if (s.empty()) return false;
@@ -24,9 +36,230 @@ bool Number(const std::string& s, double& out) {
 bool Coordinate(const std::string& s, float& out, bool& fraction) {
     double v = 0;
     fraction = !s.empty() && s.back() == '%';
-    if (!Number(fraction ? s.substr(0, s.size() - 1) : s, v)) return false;
+    if (!Number(fraction ? s.substr(0, s.size() - 1) : s, v) || std::fabs(v) > kMaxCoordinate) return false;
     if (fraction) v /= 100.0;
     out = static_cast<float>(v);
+    return true;
+}
+
+struct Line;
+struct Command {
+    const char* word;
+    const char* usage;  // the words after the time
+    bool (*parse)(Line&);
+};
+
+// One line of the script on its way to events: its words, and what its command's parser reports.
+struct Line {
+    const std::vector<std::string>& w;  // w[0] the time, w[1] the command
+    const Command& command;
+    const ScriptEvent at;  // the line's time and number
+    std::vector<ScriptEvent>& events;
+    std::string why;
+
+    bool Fail(std::string what) {
+        why = std::move(what);
+        return false;
+    }
+    bool Usage() { return Fail(std::string("expected: TIME ") + command.usage); }
+    bool Words(std::size_t n) { return w.size() == n || Usage(); }
+    void Add(ScriptEvent e, ScriptEvent::Kind kind, double time) {
+        e.kind = kind;
+        e.time = time;
+        events.push_back(std::move(e));
+    }
+    bool Key(const std::string& name, ScriptEvent& e) {
+        e.key = Input::KeyFromName(name);
+        return e.key != KeyCode::None || Fail("unknown key '" + name + "'");
+    }
+    bool Point(std::size_t i, ScriptEvent& e) {
+        return (Coordinate(w[i], e.x, e.xFraction) && Coordinate(w[i + 1], e.y, e.yFraction)) ||
+               Fail("a position is two numbers, pixels from the top left or percentages: '" + w[i] + " " + w[i + 1] + "'");
+    }
+    bool Seconds(std::size_t i, const char* what, double max, double& d) {
+        if (Number(w[i], d) && d >= 0 && d <= max) return true;
+        return Fail(std::string(what) + (max < HUGE_VAL ? " lasts 0 to " + std::to_string(static_cast<int>(max)) + " seconds"
+                                                        : " lasts 0 seconds or more"));
+    }
+};
+
+bool Key(Line& l) {
+    if (l.w.size() < 4) return l.Usage();
+    const std::string& how = l.w[2];
+    ScriptEvent e = l.at;
+    if (!l.Key(l.w[3], e)) return false;
+    double d = 0;
+    if (how == "down" || how == "up") {
+        if (!l.Words(4)) return false;
+        l.Add(e, how == "down" ? ScriptEvent::KeyDown : ScriptEvent::KeyUp, e.time);
+    } else if (how == "tap" || how == "hold") {
+        if (!l.Words(how == "tap" ? 4 : 5) || (how == "hold" && !l.Seconds(4, "a hold", HUGE_VAL, d))) return false;
+        l.Add(e, ScriptEvent::KeyDown, e.time);
+        l.Add(e, ScriptEvent::KeyUp, e.time + d);
+    } else {
+        return l.Fail("key takes down, up, tap or hold, got '" + how + "'");
+    }
+    return true;
+}
+
+bool Touch(Line& l) {
+    if (l.w.size() < 4) return l.Usage();
+    const std::string& how = l.w[2];
+    ScriptEvent e = l.at;
+    double id = 0;
+    if (!Number(l.w[3], id) || id < 0 || id != std::floor(id) || id > 99) return l.Fail("a touch id is a whole number 0..99");
+    e.touchId = static_cast<int>(id);
+    if (how == "down" || how == "move") {
+        if (!l.Words(6) || !l.Point(4, e)) return false;
+        l.Add(e, how == "down" ? ScriptEvent::TouchDown : ScriptEvent::TouchMove, e.time);
+    } else if (how == "up") {
+        if (!l.Words(4)) return false;
+        l.Add(e, ScriptEvent::TouchUp, e.time);
+    } else {
+        return l.Fail("touch takes down, move or up, got '" + how + "'");
+    }
+    return true;
+}
+
+bool Tap(Line& l) {
+    ScriptEvent e = l.at;
+    if (!l.Words(4) || !l.Point(2, e)) return false;
+    l.Add(e, ScriptEvent::TouchDown, e.time);
+    l.Add(e, ScriptEvent::TouchUp, e.time);
+    return true;
+}
+
+bool Drag(Line& l) {
+    ScriptEvent a = l.at, b = l.at;
+    double d = 0;
+    if (!l.Words(7) || !l.Point(2, a) || !l.Point(4, b) || !l.Seconds(6, "a drag", kMaxDragSeconds, d)) return false;
+    const double t = l.at.time;
+    l.Add(a, ScriptEvent::TouchDown, t);
+    int steps = std::max(1, static_cast<int>(std::lround(d * 60.0)));  // a move a frame
+    for (int i = 1; i <= steps; ++i) {
+        ScriptEvent m = b;
+        float f = static_cast<float>(i) / static_cast<float>(steps);
+        m.x = a.x + (b.x - a.x) * f;
+        m.y = a.y + (b.y - a.y) * f;
+        l.Add(m, ScriptEvent::TouchMove, t + d * f);
+    }
+    l.Add(b, ScriptEvent::TouchUp, t + d);
+    return true;
+}
+
+bool Button(Line& l) {
+    ScriptEvent e = l.at;
+    double d = 0;
+    if (l.w.size() == 3) {
+        e.name = l.w[2];
+    } else if (l.w.size() == 5 && l.w[2] == "hold") {
+        if (!l.Seconds(4, "a hold", HUGE_VAL, d)) return false;
+        e.name = l.w[3];
+    } else {
+        return l.Usage();
+    }
+    l.Add(e, ScriptEvent::ButtonDown, e.time);
+    l.Add(e, ScriptEvent::ButtonUp, e.time + d);
+    return true;
+}
+
+const Command kCommands[] = {
+    {"key", "key down|up|tap KEY, or TIME key hold KEY SECONDS", Key},
+    {"touch", "touch down|move ID X Y, or TIME touch up ID", Touch},
+    {"tap", "tap X Y", Tap},
+    {"drag", "drag X0 Y0 X1 Y1 SECONDS", Drag},
+    {"button", "button NAME, or TIME button hold NAME SECONDS", Button},
+};
+
+// Lines in, events out; the first fault stops it with "file:line: what".
+class Parser {
+public:
+    explicit Parser(std::string fileName) : fileName_(std::move(fileName)) {}
+
+    bool Next(const std::string& text) {
+        ++lineNo_;
+        std::string raw = text.substr(0, text.find('#'));
+        std::istringstream ls(raw);
+        std::vector<std::string> w;
+        for (std::string tok; ls >> tok;) w.push_back(tok);
+        if (w.empty()) return true;
+        double t = 0;
+        if (!Number(w[0], t) || t < 0) return Fail("a line starts with its time in seconds (0 or more), got '" + w[0] + "'");
+        if (w.size() < 2) return Fail("a command follows the time");
+        auto row = std::find_if(std::begin(kCommands), std::end(kCommands), [&](const Command& c) { return w[1] == c.word; });
+        if (row == std::end(kCommands)) {
+            std::string words;
+            for (const Command& c : kCommands) words += std::string(words.empty() ? "" : ", ") + c.word;
+            return Fail("unknown command '" + w[1] + "' (" + words + ")");
+        }
+        ScriptEvent at;
+        at.time = t;
+        at.line = lineNo_;
+        Line line{w, *row, at, events_, {}};
+        if (!row->parse(line)) return Fail(line.why);
+        if (events_.size() > kMaxEvents)
+            return Fail("the script expands to more than " + std::to_string(kMaxEvents) + " timed events (a drag is one a frame)");
+        return true;
+    }
+
+    // The next line, too long to be read.
+    void TooLong() {
+        ++lineNo_;
+        Fail("a line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+    }
+    bool Fail(const std::string& what) {
+        error_ = fileName_ + ":" + std::to_string(lineNo_) + ": " + what;
+        return false;
+    }
+    const std::string& error() const { return error_; }
+
+    std::vector<ScriptEvent> Finish() {
+        std::stable_sort(events_.begin(), events_.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
+        return std::move(events_);
+    }
+
+private:
+    std::string fileName_;
+    int lineNo_ = 0;
+    std::vector<ScriptEvent> events_;
+    std::string error_;
+};
+
+// Reads lines of at most kMaxLineBytes, kMaxScriptBytes in all, so an endless or binary file is
+// refused after a few kilobytes instead of filling memory.
+bool Parse(std::istream& in, const std::string& fileName, std::vector<ScriptEvent>& out, std::string* error) {
+    Parser p(fileName);
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    std::string line;
+    std::size_t total = 0;
+    char buf[64 * 1024];
+    bool ended = false;
+    while (!ended) {
+        in.read(buf, sizeof buf);
+        std::size_t n = static_cast<std::size_t>(in.gcount());
+        if (in.bad()) return fail(fileName + ": cannot read it (" + std::strerror(errno) + ")");
+        ended = n < sizeof buf;
+        total += n;
+        if (total > kMaxScriptBytes)
+            return fail(fileName + ": larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB, too long for an input script");
+        for (std::size_t i = 0; i < n; ++i) {
+            if (buf[i] != '\n') {
+                line.push_back(buf[i]);
+                if (line.size() > kMaxLineBytes) {
+                    p.TooLong();
+                    return fail(p.error());
+                }
+                continue;
+            }
+            if (!p.Next(line)) return fail(p.error());
+            line.clear();
+        }
+    }
+    if (!line.empty() && !p.Next(line)) return fail(p.error());
+    out = p.Finish();
     return true;
 }
 
@@ -34,144 +267,21 @@ bool Coordinate(const std::string& s, float& out, bool& fraction) {
 
 bool ParseInputScript(const std::string& text, const std::string& fileName, std::vector<ScriptEvent>& out, std::string* error) {
     std::istringstream in(text);
-    std::string raw;
-    int lineNo = 0;
-    std::vector<ScriptEvent> events;
-    auto fail = [&](const std::string& what) {
-        if (error) *error = fileName + ":" + std::to_string(lineNo) + ": " + what;
+    return Parse(in, fileName, out, error);
+}
+
+bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>& out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
         return false;
     };
-    while (std::getline(in, raw)) {
-        ++lineNo;
-        if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
-        std::istringstream ls(raw);
-        std::vector<std::string> w;
-        for (std::string tok; ls >> tok;) w.push_back(tok);
-        if (w.empty()) continue;
-        double t = 0;
-        if (!Number(w[0], t) || t < 0) return fail("a line starts with its time in seconds (0 or more), got '" + w[0] + "'");
-        if (w.size() < 2) return fail("a command follows the time");
-        const std::string& cmd = w[1];
-        ScriptEvent e;
-        e.time = t;
-        e.line = lineNo;
-        auto needs = [&](std::size_t n, const char* usage) {
-            if (w.size() != n) {
-                fail(std::string("expected: TIME ") + usage);
-                return false;
-            }
-            return true;
-        };
-        auto key = [&](const std::string& name) {
-            e.key = Input::KeyFromName(name);
-            if (e.key == KeyCode::None) {
-                fail("unknown key '" + name + "'");
-                return false;
-            }
-            return true;
-        };
-        auto point = [&](const std::string& xs, const std::string& ys, ScriptEvent& ev) {
-            if (!Coordinate(xs, ev.x, ev.xFraction) || !Coordinate(ys, ev.y, ev.yFraction)) {
-                fail("a position is two numbers, pixels from the top left or percentages: '" + xs + " " + ys + "'");
-                return false;
-            }
-            return true;
-        };
-        if (cmd == "key") {
-            if (w.size() < 4) return fail("expected: TIME key down|up|tap KEY, or TIME key hold KEY SECONDS");
-            const std::string& how = w[2];
-            if (!key(w[3])) return false;
-            if (how == "down" || how == "up") {
-                if (!needs(4, "key down|up KEY")) return false;
-                e.kind = how == "down" ? ScriptEvent::KeyDown : ScriptEvent::KeyUp;
-                events.push_back(e);
-            } else if (how == "tap") {
-                if (!needs(4, "key tap KEY")) return false;
-                e.kind = ScriptEvent::KeyDown;
-                events.push_back(e);
-                e.kind = ScriptEvent::KeyUp;
-                events.push_back(e);
-            } else if (how == "hold") {
-                if (!needs(5, "key hold KEY SECONDS")) return false;
-                double d = 0;
-                if (!Number(w[4], d) || d < 0) return fail("a hold lasts 0 seconds or more");
-                e.kind = ScriptEvent::KeyDown;
-                events.push_back(e);
-                e.kind = ScriptEvent::KeyUp;
-                e.time = t + d;
-                events.push_back(e);
-            } else {
-                return fail("key takes down, up, tap or hold, got '" + how + "'");
-            }
-        } else if (cmd == "touch") {
-            if (w.size() < 4) return fail("expected: TIME touch down|move ID X Y, or TIME touch up ID");
-            const std::string& how = w[2];
-            double id = 0;
-            if (!Number(w[3], id) || id < 0 || id != std::floor(id) || id > 99) return fail("a touch id is a whole number 0..99");
-            e.touchId = static_cast<int>(id);
-            if (how == "down" || how == "move") {
-                if (!needs(6, "touch down|move ID X Y") || !point(w[4], w[5], e)) return false;
-                e.kind = how == "down" ? ScriptEvent::TouchDown : ScriptEvent::TouchMove;
-            } else if (how == "up") {
-                if (!needs(4, "touch up ID")) return false;
-                e.kind = ScriptEvent::TouchUp;
-            } else {
-                return fail("touch takes down, move or up, got '" + how + "'");
-            }
-            events.push_back(e);
-        } else if (cmd == "tap") {
-            if (!needs(4, "tap X Y") || !point(w[2], w[3], e)) return false;
-            e.kind = ScriptEvent::TouchDown;
-            events.push_back(e);
-            e.kind = ScriptEvent::TouchUp;
-            events.push_back(e);
-        } else if (cmd == "drag") {
-            if (!needs(7, "drag X0 Y0 X1 Y1 SECONDS")) return false;
-            ScriptEvent a = e, b = e;
-            if (!point(w[2], w[3], a) || !point(w[4], w[5], b)) return false;
-            double d = 0;
-            if (!Number(w[6], d) || d < 0) return fail("a drag lasts 0 seconds or more");
-            a.kind = ScriptEvent::TouchDown;
-            events.push_back(a);
-            int steps = std::max(1, static_cast<int>(std::lround(d * 60.0)));
-            for (int i = 1; i <= steps; ++i) {
-                ScriptEvent m = b;
-                float f = static_cast<float>(i) / static_cast<float>(steps);
-                m.x = a.x + (b.x - a.x) * f;
-                m.y = a.y + (b.y - a.y) * f;
-                m.kind = ScriptEvent::TouchMove;
-                m.time = t + d * f;
-                events.push_back(m);
-            }
-            b.kind = ScriptEvent::TouchUp;
-            b.time = t + d;
-            events.push_back(b);
-        } else if (cmd == "button") {
-            if (w.size() == 3) {
-                e.name = w[2];
-                e.kind = ScriptEvent::ButtonDown;
-                events.push_back(e);
-                e.kind = ScriptEvent::ButtonUp;
-                events.push_back(e);
-            } else if (w.size() == 5 && w[2] == "hold") {
-                double d = 0;
-                if (!Number(w[4], d) || d < 0) return fail("a hold lasts 0 seconds or more");
-                e.name = w[3];
-                e.kind = ScriptEvent::ButtonDown;
-                events.push_back(e);
-                e.kind = ScriptEvent::ButtonUp;
-                e.time = t + d;
-                events.push_back(e);
-            } else {
-                return fail("expected: TIME button NAME, or TIME button hold NAME SECONDS");
-            }
-        } else {
-            return fail("unknown command '" + cmd + "' (key, touch, tap, drag, button)");
-        }
-    }
-    std::stable_sort(events.begin(), events.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
-    out = std::move(events);
-    return true;
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) return fail("no such file");
+    if (std::filesystem::is_directory(status)) return fail("a folder, not an input script");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(std::string("cannot open it (") + std::strerror(errno) + ")");
+    return Parse(in, path, out, error);
 }
 
 }  // namespace rb

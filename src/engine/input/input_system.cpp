@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/runtime.h"
 #include "engine/render/render_system.h"
@@ -158,21 +156,16 @@ void InputSystem::Init(const EngineOptions& o) {
     script_.clear();
     scriptNext_ = 0;
     if (o.inputFile.empty()) return;
-    std::ifstream in(o.inputFile, std::ios::binary);
-    if (!in) {
-        Debug::LogError("cannot read the input script " + o.inputFile);
+    std::vector<ScriptEvent> events;
+    std::string error;
+    if (!ReadInputScript(o.inputFile, events, &error)) {
+        Debug::LogError("bad input script: " + error);
         Runtime::Get().quitRequested = true;
         Runtime::Get().exitCode = 2;
         return;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string error;
-    if (!LoadScript(ss.str(), o.inputFile, &error)) {
-        Debug::LogError("bad input script: " + error);
-        Runtime::Get().quitRequested = true;
-        Runtime::Get().exitCode = 2;
-    }
+    script_ = std::move(events);
+    scriptName_ = o.inputFile;
 }
 
 bool InputSystem::LoadScript(const std::string& text, const std::string& name, std::string* error) {

@@ -32,8 +32,11 @@ struct ScriptEvent {
     int line = 0;
 };
 
-// Parses a script; false with "file:line: what" in *error.
+// Parses a script; false with "file:line: what" in *error. Lines are at most 4 KiB, scripts 4 MiB.
 bool ParseInputScript(const std::string& text, const std::string& fileName, std::vector<ScriptEvent>& out, std::string* error);
+// Reads and parses a script file; false with "file: what" or "file:line: what" in *error (a missing
+// file, a folder, one too large).
+bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>& out, std::string* error);
 
 class InputSystem : public EngineSystem {
 public:

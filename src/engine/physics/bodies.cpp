@@ -36,7 +36,23 @@ namespace {
 // A kinematic body moved farther than this in one step by its transform was placed, not driven:
 // it gets no velocity from the jump (MovePosition always drives).
 constexpr float kTeleportDistance = 2.0f;
+// A zero, negative or unreadable mass would make the body immovable or the solver blow up.
 constexpr float kMinMass = 1e-4f;
+// A sphere's volume over its radius cubed.
+constexpr float kSphereVolumePerCube = 4.0f / 3.0f * Mathf::PI;
+// A body without colliders turns like a unit cube: inertia per unit mass of side² / 6 about each axis.
+constexpr float kEmptyBodyInertiaPerMass = 1.0f / 6.0f;
+// A single collider turned less than this (degrees) from its body is the body's shape itself,
+// without a compound around it.
+constexpr float kAlignedDegrees = 0.01f;
+// The step assumed for drag before the first step says what it is.
+constexpr float kFirstStep = 1.0f / 60.0f;
+// The swept sphere stays inside the shape, so a sweep never hits what the shape would not touch.
+constexpr float kSweptSphereShare = 0.8f;
+// An explosion this close (metres) to a body's surface is inside it: it pushes from the centre of mass.
+constexpr float kExplosionInside = 1e-5f;
+// A flat collider (zero volume, cubic metres) still counts in its body's centre of mass.
+constexpr float kMinColliderVolume = 1e-9f;
 
 float Volume(const detail::ColliderState& s) {
     const Vector3 d = s.key.size;
@@ -46,13 +62,13 @@ float Volume(const detail::ColliderState& s) {
         case detail::ShapeKind::Box: return a(d.x * k.x) * a(d.y * k.y) * a(d.z * k.z);
         case detail::ShapeKind::Sphere: {
             float r = d.x * std::max({a(k.x), a(k.y), a(k.z)});
-            return 4.18879f * r * r * r;
+            return kSphereVolumePerCube * r * r * r;
         }
         case detail::ShapeKind::Capsule: {
             auto* cap = static_cast<const btCapsuleShape*>(s.shape.get());
             float r = cap->getRadius();
             float h = 2 * cap->getHalfHeight();
-            return 3.14159265f * r * r * h + 4.18879f * r * r * r;
+            return Mathf::PI * r * r * h + kSphereVolumePerCube * r * r * r;
         }
     }
     return 0;
@@ -196,7 +212,7 @@ void Rigidbody::AddExplosionForce(float force, Vector3 centre, float radius, flo
     float distance = std::isfinite(best) ? std::sqrt(best) : Vector3::Distance(nearest, centre);
     if (radius > 0 && distance >= radius) return;
     float falloff = radius > 0 ? 1.0f - distance / radius : 1.0f;
-    Vector3 target = distance > 1e-5f ? nearest : worldCenterOfMass();
+    Vector3 target = distance > kExplosionInside ? nearest : worldCenterOfMass();
     Vector3 from = centre - Vector3::up() * upwardsModifier;
     Vector3 dir = (target - from).normalized();
     if (dir == Vector3::zero()) dir = Vector3::up();
@@ -389,7 +405,7 @@ void PhysicsWorld::BuildBodyShape(BodyState& s) {
         Transform* ct = c->transform();
         cs.relPos = inv * (ct->TransformPoint(c->center) - p);
         cs.relRot = (inv * ct->rotation()).normalized();
-        cs.volume = std::max(Volume(cs), 1e-9f);
+        cs.volume = std::max(Volume(cs), kMinColliderVolume);
         cs.parentSeen = ct->parent();
         totalVolume += cs.volume;
         centroid += cs.relPos * cs.volume;
@@ -401,8 +417,8 @@ void PhysicsWorld::BuildBodyShape(BodyState& s) {
         s.compound = std::make_unique<btCompoundShape>();
         rb.setCollisionShape(s.compound.get());
         s.com.setZero();
-        s.inertiaPerMass = btVector3(1, 1, 1) / 6.0f;
-    } else if (s.colliders.size() == 1 && Quaternion::Angle(s.colliders[0]->state_->relRot, Quaternion::identity()) < 0.01f) {
+        s.inertiaPerMass = btVector3(1, 1, 1) * kEmptyBodyInertiaPerMass;
+    } else if (s.colliders.size() == 1 && Quaternion::Angle(s.colliders[0]->state_->relRot, Quaternion::identity()) < kAlignedDegrees) {
         ColliderState& cs = *s.colliders[0]->state_;
         s.compound.reset();
         s.direct = true;
@@ -459,7 +475,7 @@ void PhysicsWorld::RebuildBody(BodyState& s) {
     s.shapeDirty = false;
     if (s.kinematic) rb.saveKinematicState(1);  // no velocity from the last place it was
     if (!(oldCom == s.com))
-        for (JointState* j : s.joints) ApplySpec(*j, false);
+        for (JointState* j : s.joints) ApplyTarget(*j, false);
 }
 
 void PhysicsWorld::ApplyMass(BodyState& s) {
@@ -480,7 +496,7 @@ void PhysicsWorld::ApplyMass(BodyState& s) {
 }
 
 void PhysicsWorld::ApplyDamping(BodyState& s) {
-    float dt = dt_ > 0 ? dt_ : 1.0f / 60.0f;
+    float dt = dt_ > 0 ? dt_ : kFirstStep;
     auto toBullet = [dt](float drag) {
         if (!(drag > 0)) return 0.0f;
         float perStep = std::max(0.0f, 1.0f - drag * dt);
@@ -573,7 +589,7 @@ void PhysicsWorld::ApplySettings(BodyState& s, bool force) {
 void PhysicsWorld::ApplyContinuous(BodyState& s) {
     bool ccd = s.direct && !s.kinematic && s.owner->collisionDetectionMode == CollisionDetectionMode::Continuous;
     s.rb->setCcdMotionThreshold(ccd ? s.inscribedRadius : 0.0f);
-    s.rb->setCcdSweptSphereRadius(ccd ? 0.8f * s.inscribedRadius : 0.0f);
+    s.rb->setCcdSweptSphereRadius(ccd ? kSweptSphereShare * s.inscribedRadius : 0.0f);
     s.applied.ccd = s.owner->collisionDetectionMode;
 }
 

@@ -25,8 +25,20 @@ RB_REFLECT(CapsuleCollider, Collider) {
 }
 
 namespace {
+// Shapes keep at least a millimetre across, so a zero scale gives a tiny shape, not a broken one.
 constexpr float kMinExtent = 1e-3f;
+// Bullet's usual collision margin for boxes, in metres.
 constexpr float kBoxMargin = 0.04f;
+// A thin box's margin is at most this share of its thinnest half extent, so it stays a box.
+constexpr float kMaxMarginShare = 0.2f;
+// Sleeping bodies this close (metres) to a static collider that moved wake up and notice it.
+constexpr float kWakeReach = 0.1f;
+// What a body without colliders rubs with: a collider's own default (Collider::friction).
+constexpr float kEmptyBodyFriction = 0.6f;
+// A child collider that moved less than this (metres squared) or turned less than this (degrees)
+// relative to its body leaves the body's shape as it is.
+constexpr float kChildMovedSq = 1e-10f;
+constexpr float kChildTurnedDegrees = 0.01f;
 
 Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
@@ -100,7 +112,7 @@ void PhysicsWorld::BuildShape(ColliderState& s) {
         case ShapeKind::Box: {
             auto box = std::make_unique<btBoxShape>(Bt(g.half));
             // The margin lies inside the box; a thin box needs a thinner one.
-            box->setMargin(std::min(kBoxMargin, 0.2f * std::min({g.half.x, g.half.y, g.half.z})));
+            box->setMargin(std::min(kBoxMargin, kMaxMarginShare * std::min({g.half.x, g.half.y, g.half.z})));
             s.shape = std::move(box);
             break;
         }
@@ -293,7 +305,7 @@ void PhysicsWorld::WakeAround(const btCollisionObject& o) {
     } waker;
     btVector3 lo, hi;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
-    btVector3 pad(0.1f, 0.1f, 0.1f);
+    btVector3 pad(kWakeReach, kWakeReach, kWakeReach);
     broadphase_->aabbTest(lo - pad, hi + pad, waker);
 }
 
@@ -307,7 +319,7 @@ void PhysicsWorld::UpdateStaticFilter(ColliderState& s) {
 
 void PhysicsWorld::UpdateBodyMaterial(BodyState& s) {
     btRigidBody& rb = *s.rb;
-    float f = s.colliders.empty() ? 0.6f : s.colliders[0]->friction;
+    float f = s.colliders.empty() ? kEmptyBodyFriction : s.colliders[0]->friction;
     float r = s.colliders.empty() ? 0.0f : s.colliders[0]->bounciness;
     s.mixedMaterial = false;
     for (Collider* c : s.colliders)
@@ -382,7 +394,8 @@ void PhysicsWorld::SyncColliders() {
             Quaternion inv = Quaternion::Inverse(bt->rotation());
             Vector3 rel = inv * (t->TransformPoint(c->center) - bt->position());
             Quaternion relRot = (inv * t->rotation()).normalized();
-            if ((rel - s.relPos).sqrMagnitude() > 1e-10f || Quaternion::Angle(relRot, s.relRot) > 0.01f) b.shapeDirty = true;
+            if ((rel - s.relPos).sqrMagnitude() > kChildMovedSq || Quaternion::Angle(relRot, s.relRot) > kChildTurnedDegrees)
+                b.shapeDirty = true;
         }
     }
     // Cleared only now: an object may carry several colliders. A body's own object is left to the

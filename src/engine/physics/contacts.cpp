@@ -13,6 +13,10 @@ namespace {
 // resting body hovers around zero).
 constexpr float kTouchDistance = 0.01f;
 
+// A point farther apart touches too when the solver pushed on it this step: a swept body stopped by
+// its predictive contact ends the step short of the surface it met.
+bool Touching(const btManifoldPoint& p) { return p.getDistance() <= kTouchDistance || p.getAppliedImpulse() > 0; }
+
 Collider* ColliderOf(const btCollisionObject* o, int index) {
     const btCollisionShape* s = o->getCollisionShape();
     if (s->isCompound()) {
@@ -26,6 +30,16 @@ Collider* ColliderOf(const btCollisionObject* o, int index) {
 }  // namespace
 
 void PhysicsWorld::CollectContacts() {
+    GatherTouches();
+    MergeTouchesPerPair();
+    DiffTouches();
+    // The pairs touching now become the previous set.
+    previous_.swap(touches_);
+}
+
+// One touch per manifold with points within the touching distance, its points in points_, its
+// sides ordered so that "a" has the lower slot.
+void PhysicsWorld::GatherTouches() {
     points_.clear();
     touches_.clear();
     int n = dispatcher_->getNumManifolds();
@@ -40,7 +54,7 @@ void PhysicsWorld::CollectContacts() {
         auto first = static_cast<std::uint32_t>(points_.size());
         for (int i = 0; i < count; ++i) {
             const btManifoldPoint& p = mf->getContactPoint(i);
-            if (p.getDistance() > kTouchDistance) continue;
+            if (!Touching(p)) continue;
             if (!c0) {
                 c0 = ColliderOf(o0, p.m_index0);
                 c1 = ColliderOf(o1, p.m_index1);
@@ -67,50 +81,52 @@ void PhysicsWorld::CollectContacts() {
         }
         touches_.push_back({(static_cast<std::uint64_t>(s0) << 32) | s1, c0, c1, first, got});
     }
-    // Several manifolds may serve one pair (a swept contact beside the regular one): they stay
-    // adjacent after sorting and are delivered as one.
+}
+
+// Several manifolds may serve one pair (a swept contact beside the regular one): after this the
+// touches are sorted by pair, one each, the points of a pair's manifolds in one run (in manifold
+// order) at the end of points_.
+void PhysicsWorld::MergeTouchesPerPair() {
     std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
         return x.key != y.key ? x.key < y.key : x.first < y.first;
     });
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < touches_.size();) {
+        std::size_t k = i + 1;
+        while (k < touches_.size() && touches_[k].key == touches_[i].key) ++k;
+        Touch merged = touches_[i];
+        if (k - i > 1) {
+            merged.first = static_cast<std::uint32_t>(points_.size());
+            merged.count = 0;
+            for (std::size_t q = i; q < k; ++q) {
+                for (std::uint32_t p = 0; p < touches_[q].count; ++p) points_.push_back(points_[touches_[q].first + p]);
+                merged.count += touches_[q].count;
+            }
+        }
+        touches_[out++] = merged;
+        i = k;
+    }
+    touches_.resize(out);
+}
 
+// This step's pairs against the previous step's, both sorted by pair: new ones enter, kept ones
+// stay, missing ones exit.
+void PhysicsWorld::DiffTouches() {
     events_.clear();
     std::size_t i = 0, j = 0;
     while (i < touches_.size() || j < previous_.size()) {
         if (j == previous_.size() || (i < touches_.size() && touches_[i].key < previous_[j].key)) {
-            const Touch& t = touches_[i];
-            events_.push_back({EventKind::Enter, t.a, t.b, t.first, 0, VelocityBefore(t.a), VelocityBefore(t.b)});
+            const Touch& t = touches_[i++];
+            events_.push_back({EventKind::Enter, t.a, t.b, t.first, t.count, VelocityBefore(t.a), VelocityBefore(t.b)});
         } else if (i == touches_.size() || previous_[j].key < touches_[i].key) {
-            const Touch& t = previous_[j];
+            const Touch& t = previous_[j++];
             events_.push_back({EventKind::Exit, t.a, t.b, 0, 0, VelocityBefore(t.a), VelocityBefore(t.b)});
-            ++j;
-            continue;
         } else {
-            const Touch& t = touches_[i];
-            events_.push_back({EventKind::Stay, t.a, t.b, t.first, 0, VelocityBefore(t.a), VelocityBefore(t.b)});
+            const Touch& t = touches_[i++];
             ++j;
+            events_.push_back({EventKind::Stay, t.a, t.b, t.first, t.count, VelocityBefore(t.a), VelocityBefore(t.b)});
         }
-        // Points of every manifold of this pair.
-        std::uint64_t key = touches_[i].key;
-        std::uint32_t total = 0;
-        std::size_t k = i;
-        for (; k < touches_.size() && touches_[k].key == key; ++k) total += touches_[k].count;
-        Event& e = events_.back();
-        if (k - i == 1) {
-            e.count = total;
-        } else {
-            // Gather the pair's points into one run at the end of the buffer.
-            auto start = static_cast<std::uint32_t>(points_.size());
-            for (std::size_t q = i; q < k; ++q)
-                for (std::uint32_t p = 0; p < touches_[q].count; ++p) points_.push_back(points_[touches_[q].first + p]);
-            e.first = start;
-            e.count = total;
-        }
-        i = k;
     }
-    // The pairs touching now, one entry each, become the previous set.
-    previous_.clear();
-    for (std::size_t q = 0; q < touches_.size(); ++q)
-        if (previous_.empty() || previous_.back().key != touches_[q].key) previous_.push_back(touches_[q]);
 }
 
 btVector3 PhysicsWorld::VelocityBefore(const Collider* c) const {

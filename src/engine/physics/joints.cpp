@@ -9,7 +9,7 @@ namespace rb {
 
 using detail::Bt;
 using detail::JointAxis;
-using detail::JointSpec;
+using detail::JointTarget;
 using detail::Rb;
 
 RB_REFLECT_RECORD(SoftJointLimit) {
@@ -111,6 +111,10 @@ using Spring = JointAxis::Spring;
 constexpr float kDeg = Mathf::Deg2Rad;
 // Bullet's XYZ angle order needs the middle (y) angle inside ±90 degrees.
 constexpr float kMaxMiddleAngle = 89.0f;
+// The last (z) angle of that order reaches half a turn either way.
+constexpr float kMaxLastAngle = 180.0f;
+// An axis whose vertical part is at least this is too close to "up" to build a frame from "up".
+constexpr float kNearlyVertical = 0.9f;
 
 JointAxis Axis(Motion m, float loDeg, float hiDeg, float bounce) {
     JointAxis a;
@@ -148,7 +152,7 @@ void Joint::OnDisable() { PhysicsWorld::Get().RemoveJoint(this); }
 void Joint::OnDetach() { PhysicsWorld::Get().RemoveJoint(this); }
 Rigidbody* Joint::body() const { return GetComponent<Rigidbody>(); }
 
-void ConfigurableJoint::Describe(JointSpec& s) const {
+void ConfigurableJoint::Describe(JointTarget& s) const {
     const float lin = std::fabs(linearLimit.limit);
     Motion linear[3] = {xMotion, yMotion, zMotion};
     const JointDrive* linearDrives[3] = {&xDrive, &yDrive, &zDrive};
@@ -186,13 +190,13 @@ void ConfigurableJoint::Describe(JointSpec& s) const {
     s.projectionAngle = std::max(0.0f, projectionAngle);
 }
 
-void CharacterJoint::Describe(JointSpec& s) const {
+void CharacterJoint::Describe(JointTarget& s) const {
     for (int i = 0; i < 3; ++i) s.axes[i] = JointAxis{};
     s.axes[3] = Axis(Motion::Limited, lowTwistLimit.limit, highTwistLimit.limit,
                      std::max(lowTwistLimit.bounciness, highTwistLimit.bounciness));
     LimitSpring(s.axes[3], twistLimitSpring, springMode);
     float s1 = std::min(std::fabs(swing1Limit.limit), kMaxMiddleAngle);
-    float s2 = std::min(std::fabs(swing2Limit.limit), 180.0f);
+    float s2 = std::min(std::fabs(swing2Limit.limit), kMaxLastAngle);
     s.axes[4] = Axis(s1 > 0 ? Motion::Limited : Motion::Locked, -s1, s1, swing1Limit.bounciness);
     s.axes[5] = Axis(s2 > 0 ? Motion::Limited : Motion::Locked, -s2, s2, swing2Limit.bounciness);
     LimitSpring(s.axes[4], swingLimitSpring, springMode);
@@ -203,7 +207,7 @@ void CharacterJoint::Describe(JointSpec& s) const {
     s.projectionAngle = std::max(0.0f, projectionAngle);
 }
 
-void HingeJoint::Describe(JointSpec& s) const {
+void HingeJoint::Describe(JointTarget& s) const {
     for (int i = 0; i < 3; ++i) s.axes[i] = JointAxis{};
     s.axes[3] = useLimits ? Axis(Motion::Limited, limits.min, limits.max, limits.bounciness) : Axis(Motion::Free, 0, 0, 0);
     s.axes[4] = JointAxis{};
@@ -296,7 +300,7 @@ void PhysicsWorld::BuildJoint(JointState& js) {
     Vector3 y0 = q * J->SecondaryAxis();
     Vector3 y = (y0 - x * Vector3::Dot(y0, x)).normalized();
     if (y == Vector3::zero()) {
-        Vector3 any = std::fabs(x.y) < 0.9f ? Vector3::up() : Vector3::right();
+        Vector3 any = std::fabs(x.y) < kNearlyVertical ? Vector3::up() : Vector3::right();
         y = (any - x * Vector3::Dot(any, x)).normalized();
     }
     Vector3 z = Vector3::Cross(x, y);
@@ -331,7 +335,7 @@ void PhysicsWorld::BuildJoint(JointState& js) {
     js.other = other;
     js.key = FrameKeyOf(J);
     J->Describe(js.want);
-    ApplySpec(js, false);
+    ApplyTarget(js, false);
     world_->addConstraint(js.c.get(), !J->enableCollision);
     bs.rb->activate(true);
     if (other) other->state_->rb->activate(true);
@@ -350,7 +354,7 @@ void PhysicsWorld::DestroyConstraint(JointState& js) {
     js.self = js.other = nullptr;
 }
 
-void PhysicsWorld::ApplySpec(JointState& js, bool toggleOnly) {
+void PhysicsWorld::ApplyTarget(JointState& js, bool toggleOnly) {
     btGeneric6DofSpring2Constraint& c = *js.c;
     if (!toggleOnly) {
         btTransform inSelf(js.frameSelf.getBasis(), js.frameSelf.getOrigin() - js.self->state_->com);
@@ -405,7 +409,7 @@ void PhysicsWorld::ApplySpec(JointState& js, bool toggleOnly) {
 }
 
 void PhysicsWorld::SyncJoints() {
-    JointSpec want;
+    JointTarget want;
     for (std::size_t i = 0; i < joints_.size(); ++i) {
         JointState& js = *joints_[i];
         if (!js.c) {
@@ -420,11 +424,11 @@ void PhysicsWorld::SyncJoints() {
         js.owner->Describe(want);
         if (!(want == js.want)) {
             js.want = want;
-            ApplySpec(js, false);
+            ApplyTarget(js, false);
             js.self->state_->rb->activate(true);
             if (js.other) js.other->state_->rb->activate(true);
         } else if (js.softLimits) {
-            ApplySpec(js, true);
+            ApplyTarget(js, true);
         }
     }
 }

@@ -13,6 +13,9 @@ using detail::Rb;
 
 namespace {
 
+// An external kick slower than a micrometre per second (squared here) is none.
+constexpr btScalar kNoKickSq = btScalar(1e-12);
+
 // Layer matrix and "one side must be dynamic" at the broadphase: pairs that can never touch are
 // never made.
 struct PairFilter final : btOverlapFilterCallback {
@@ -57,9 +60,11 @@ PhysicsWorld& PhysicsWorld::Get() {
     return w;
 }
 
-PhysicsWorld::PhysicsWorld() {
-    for (int i = 0; i < 32; ++i) matrix_[i] = ~0u;
-    for (int l = 9; l <= 12; ++l) matrix_[l] &= ~(1u << l);
+PhysicsWorld::PhysicsWorld() { ResetLayerMatrix(); }
+
+void PhysicsWorld::ResetLayerMatrix() {
+    for (unsigned& m : matrix_) m = ~0u;
+    for (int l = detail::kFirstFighterLayer; l <= detail::kLastFighterLayer; ++l) matrix_[l] &= ~(1u << l);
 }
 
 PhysicsWorld::~PhysicsWorld() { DestroyWorld(); }
@@ -152,10 +157,9 @@ void PhysicsWorld::OnReset() {
     events_.clear();
     departures_.clear();
     points_.clear();
-    gravity_ = {0, -9.81f, 0};
-    iterations_ = 10;
-    for (int i = 0; i < 32; ++i) matrix_[i] = ~0u;
-    for (int l = 9; l <= 12; ++l) matrix_[l] &= ~(1u << l);
+    gravity_ = {0, -detail::kEarthGravity, 0};
+    iterations_ = detail::kDefaultSolverIterations;
+    ResetLayerMatrix();
     orderDirty_ = true;
     aabbsStale_ = false;
 }
@@ -279,7 +283,7 @@ void PhysicsWorld::AfterStep(float dt) {
         }
         const btVector3& e = b->dvExternal;
         btScalar e2 = e.length2();
-        if (e2 > btScalar(1e-12)) {
+        if (e2 > kNoKickSq) {
             // Only the part of the external kick that survived the contacts and joints counts: a
             // body resting on the floor or stopped by a hit is not moved.
             btScalar s = std::clamp((v - b->vBefore).dot(e) / e2, btScalar(0), btScalar(1));
@@ -339,8 +343,8 @@ void PhysicsWorld::SetGravity(Vector3 g) {
 }
 
 void PhysicsWorld::SetSolverIterations(int n) {
-    if (n < 1 || n > 200) {
-        Debug::LogWarning(Format("Physics solver iterations %d refused: use 1 to 200", n));
+    if (n < 1 || n > detail::kMaxSolverIterations) {
+        Debug::LogWarning(Format("Physics solver iterations %d refused: use 1 to %d", n, detail::kMaxSolverIterations));
         return;
     }
     iterations_ = n;
@@ -348,8 +352,8 @@ void PhysicsWorld::SetSolverIterations(int n) {
 }
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
-    if (a < 0 || a > 31 || b < 0 || b > 31) {
-        Debug::LogWarning(Format("Physics layer collision %d/%d refused: layers are 0 to 31", a, b));
+    if (a < 0 || a >= detail::kLayerCount || b < 0 || b >= detail::kLayerCount) {
+        Debug::LogWarning(Format("Physics layer collision %d/%d refused: layers are 0 to %d", a, b, detail::kLayerCount - 1));
         return;
     }
     if (collide) {
@@ -393,11 +397,11 @@ void Physics::SetSolverIterations(int n) { PhysicsWorld::Get().SetSolverIteratio
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { PhysicsWorld::Get().SetLayerCollision(a, b, !ignore); }
 bool Physics::GetIgnoreLayerCollision(int a, int b) {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    if (a < 0 || a >= detail::kLayerCount || b < 0 || b >= detail::kLayerCount) return false;
     return !((PhysicsWorld::Get().LayerMask(a) >> b) & 1u);
 }
 int Physics::GetLayerCollisionMask(int layer) {
-    if (layer < 0 || layer > 31) return 0;
+    if (layer < 0 || layer >= detail::kLayerCount) return 0;
     return static_cast<int>(PhysicsWorld::Get().LayerMask(layer));
 }
 void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) { PhysicsWorld::Get().IgnorePair(a, b, ignore); }

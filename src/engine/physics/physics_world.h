@@ -36,6 +36,18 @@ inline btQuaternion Bt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion Rb(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline bool Finite(const btVector3& v) { return std::isfinite(v.x() + v.y() + v.z()); }
 
+// The world's settings until the game changes them, and their bounds.
+// Earth's, in metres per second squared, pulling toward -y.
+inline constexpr float kEarthGravity = 9.81f;
+// Bullet's own default number of solver passes a step.
+inline constexpr int kDefaultSolverIterations = 10;
+// A step's cost grows with its passes: this bounds what one setting may cost.
+inline constexpr int kMaxSolverIterations = 200;
+// Layers are the bits of a 32-bit mask.
+inline constexpr int kLayerCount = 32;
+// One layer per fighter: a fighter's own parts do not collide with each other, other fighters' do.
+inline constexpr int kFirstFighterLayer = 9, kLastFighterLayer = 12;
+
 enum class ShapeKind : std::uint8_t { Box, Sphere, Capsule };
 
 // The fields a shape is built from; a change rebuilds it.
@@ -123,7 +135,7 @@ struct JointState {
     Rigidbody* other = nullptr;  // null: held to the world
     btTransform frameSelf, frameOther;  // joint frames in each object's rotation frame (world for none)
     JointFrameKey key;
-    JointSpec want;
+    JointTarget want;
     bool softLimits = false;     // an axis whose limit is a spring: toggled each step
     bool warned = false;
 };
@@ -182,7 +194,7 @@ public:
     void SetGravity(Vector3 g);
     int solverIterations() const { return iterations_; }
     void SetSolverIterations(int n);
-    unsigned LayerMask(int layer) const { return matrix_[layer & 31]; }
+    unsigned LayerMask(int layer) const { return matrix_[layer & (detail::kLayerCount - 1)]; }
     int LayerOf(const Collider* c) const { return c->state_ ? c->state_->layer : c->gameObject()->layer(); }
     void SetLayerCollision(int a, int b, bool collide);
     void IgnorePair(Collider* a, Collider* b, bool ignore);
@@ -241,7 +253,7 @@ private:
     // joints.cpp
     void BuildJoint(JointState& j);
     void DestroyConstraint(JointState& j);
-    void ApplySpec(JointState& j, bool toggleOnly);
+    void ApplyTarget(JointState& j, bool toggleOnly);
     void SyncJoints();
     void ProjectJoints();
     detail::JointFrameKey FrameKeyOf(const Joint* j) const;
@@ -271,12 +283,16 @@ private:
         Rigidbody* departedBody;
     };
     void CollectContacts();
+    void GatherTouches();
+    void MergeTouchesPerPair();
+    void DiffTouches();
     void DeliverContacts();
     void DeliverDepartures();
     void Deliver(EventKind kind, Collider* self, Collider* other, Rigidbody* otherBody,
                  const RawPoint* pts, std::uint32_t count, bool selfIsA, btVector3 relVel);
     void DropPairsOf(ColliderState& s);
     btVector3 VelocityBefore(const Collider* c) const;
+    void ResetLayerMatrix();
 
     // Bullet
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -304,9 +320,9 @@ private:
     std::uint32_t queryStamp_ = 0;
 
     // settings
-    Vector3 gravity_{0, -9.81f, 0};
-    int iterations_ = 10;
-    unsigned matrix_[32];
+    Vector3 gravity_{0, -detail::kEarthGravity, 0};
+    int iterations_ = detail::kDefaultSolverIterations;
+    unsigned matrix_[detail::kLayerCount];
     std::unordered_set<std::uint64_t> ignored_;
     float dt_ = 0;  // the step the dampings were computed for
     bool aabbsStale_ = false;

@@ -11,6 +11,8 @@ using detail::Rb;
 namespace {
 // Rays longer than this lose precision in Bullet's single-precision fractions; the arena is far smaller.
 constexpr float kMaxRayLength = 1000.0f;
+// A ray that starts within a micrometre of a collider (squared here) starts inside it.
+constexpr float kInsideSq = 1e-12f;
 
 Collider* ColliderOfHit(const btCollisionObject* o, int child) {
     const btCollisionShape* s = o->getCollisionShape();
@@ -40,7 +42,7 @@ struct RayHits final : btCollisionWorld::RayResultCallback {
         Collider* c = ColliderOfHit(r.m_collisionObject, child);
         if (!c || !((layerMask >> PhysicsWorld::Get().LayerOf(c)) & 1u)) return m_closestHitFraction;
         // From inside a collider the ray does not see that collider.
-        if ((world->ClosestPoint(c, origin) - origin).sqrMagnitude() < 1e-12f) return m_closestHitFraction;
+        if ((world->ClosestPoint(c, origin) - origin).sqrMagnitude() < kInsideSq) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         RaycastHit h;

@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -39,6 +42,7 @@ struct Attempt {
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* set = nullptr;
     int code = SQLITE_OK;
+    int osError = 0;  // errno of the system call that failed, when one did
     std::string error;
     explicit operator bool() const { return code == SQLITE_OK; }
     void Close() {
@@ -57,7 +61,19 @@ bool Fail(Attempt& a, int code, std::string what) {
 }
 
 bool Failed(Attempt& a, int code) {
+    if (a.db) a.osError = sqlite3_system_errno(a.db);
     return Fail(a, code, a.db ? sqlite3_errmsg(a.db) : sqlite3_errstr(code));
+}
+
+// Faults of a file or folder this run may read but not write: the store's values are there, only
+// changes cannot be kept.
+bool IsUnwritable(const Attempt& a) {
+    switch (a.code & 0xff) {
+        case SQLITE_READONLY: return true;
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM: return a.osError == EACCES || a.osError == EPERM || a.osError == EROFS;
+        default: return false;
+    }
 }
 
 // Runs a statement that returns at most one text row, which lands in *row.
@@ -100,12 +116,19 @@ bool Setup(Attempt& a, const std::string& path, bool memory) {
     int rc = sqlite3_open_v2(path.c_str(), &a.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) return Failed(a, rc);
+    // SQLite quietly falls back to reading a file it may not write; every write would then fail.
+    // Asked before the first read, which would leave journal files beside it.
+    if (sqlite3_db_readonly(a.db, "main") == 1) return Fail(a, SQLITE_READONLY, "the file is read-only");
     sqlite3_busy_timeout(a.db, kBusyTimeoutMs);
     // Closing would otherwise fold a journal it cannot read into nothing and delete it.
     sqlite3_db_config(a.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // The first read: a file that is not a database fails here.
     std::string check;
-    if (!Query(a, "PRAGMA quick_check", &check)) return false;
+    if (!Query(a, "PRAGMA quick_check", &check)) {
+        // The file itself opened for writing: what SQLite could not write is its journal files.
+        if ((a.code & 0xff) == SQLITE_READONLY) a.error = "its journal files cannot be made beside it: " + a.error;
+        return false;
+    }
     if (check != "ok") return Fail(a, SQLITE_CORRUPT, "integrity check: " + check);
     // Preparing proves the table has the columns this build reads; only a file without it gets one.
     if (!Prepare(a)) {
@@ -132,6 +155,65 @@ Attempt Open(const std::string& path, bool memory = false) {
     Attempt a;
     if (!Setup(a, path, memory)) a.Close();
     return a;
+}
+
+// A file name as an SQLite URI path: the characters that end or escape a path are encoded.
+std::string UriPath(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The file opened for reading only, checked as Setup checks it. Without a journal of its own it
+// is read as immutable: SQLite then makes no journal files beside it (it could not in a read-only
+// folder). `get` is left null when the file holds no prefs table yet.
+Attempt OpenForReading(const fs::path& file, bool useJournal) {
+    Attempt a;
+    std::string name = useJournal ? file.string() : "file:" + UriPath(file.string()) + "?immutable=1";
+    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (useJournal ? 0 : SQLITE_OPEN_URI);
+    int rc = sqlite3_open_v2(name.c_str(), &a.db, flags, nullptr);
+    std::string check, tables;
+    bool ok = rc == SQLITE_OK ? true : Failed(a, rc);
+    if (ok) sqlite3_busy_timeout(a.db, kBusyTimeoutMs);
+    ok = ok && Query(a, "PRAGMA quick_check", &check);
+    if (ok && check != "ok") ok = Fail(a, SQLITE_CORRUPT, "integrity check: " + check);
+    ok = ok && Query(a, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", &tables);
+    if (ok && tables != "0") {
+        rc = sqlite3_prepare_v2(a.db, "SELECT key, value FROM prefs", -1, &a.get, nullptr);
+        if (rc != SQLITE_OK) {
+            ok = Failed(a, rc);
+            if (!IsTransient(a.code)) Fail(a, SQLITE_CORRUPT, "its prefs table is not this game's: " + a.error);
+        }
+    }
+    if (ok) a.code = SQLITE_OK;
+    else a.Close();
+    return a;
+}
+
+// Copies every value of `from` (an OpenForReading attempt) into the store `to`; how many, or -1.
+int CopyValues(Attempt& from, Attempt& to) {
+    if (!from.get) return 0;
+    int n = 0;
+    int rc;
+    while ((rc = sqlite3_step(from.get)) == SQLITE_ROW) {
+        sqlite3_bind_value(to.set, 1, sqlite3_column_value(from.get, 0));
+        sqlite3_bind_value(to.set, 2, sqlite3_column_value(from.get, 1));
+        int wrote = sqlite3_step(to.set);
+        sqlite3_reset(to.set);
+        if (wrote != SQLITE_DONE) return Failed(to, wrote), -1;
+        ++n;
+    }
+    sqlite3_clear_bindings(to.set);
+    if (rc != SQLITE_DONE) return Failed(from, rc), -1;
+    return n;
 }
 
 std::string Stamp() {
@@ -188,6 +270,36 @@ struct StoreOpener {
         a.get = a.set = nullptr;
         return std::unique_ptr<PreferenceStore>(s);
     }
+
+    // A store in memory that holds every value of `file`, which this run may read but not write
+    // (`why`); null, with `fault` telling why, when the file cannot be read either.
+    static std::unique_ptr<PreferenceStore> ReadOnlyCopy(const fs::path& file, const std::string& why, Attempt& fault) {
+        std::error_code ec;
+        auto journalSize = fs::file_size(file.string() + "-wal", ec);
+        bool journal = !ec && journalSize > 0;
+        Attempt r = OpenForReading(file, journal);
+        std::string note;
+        if (!r && journal && IsUnwritable(r)) {
+            r = OpenForReading(file, false);
+            note = "; its journal cannot be read, so the last changes kept in it are not seen";
+        }
+        if (!r) {
+            fault = r;
+            return nullptr;
+        }
+        Attempt m = Open(":memory:", true);
+        int copied = m ? CopyValues(r, m) : -1;
+        if (copied < 0) {
+            fault = r ? m : r;
+            r.Close();
+            m.Close();
+            return nullptr;
+        }
+        r.Close();
+        Debug::LogWarning("prefs: " + file.string() + " can be read but not written (" + why + "); this run reads the " +
+                          std::to_string(copied) + " values it holds and keeps every change in memory only" + note);
+        return Make(m, "");
+    }
 };
 
 PreferenceStore::PreferenceStore(sqlite3* db, sqlite3_stmt* get, sqlite3_stmt* set, std::string path)
@@ -223,7 +335,25 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFolder(const std::string& 
 
     Attempt a = Open(file.string());
     if (a) return StoreOpener::Make(a, file.string());
-    if (IsTransient(a.code)) return inMemory("cannot open " + file.string() + " (" + a.error + "); the file is left as it is");
+    // The folder is there (made above) and the file is not: what failed is making it.
+    bool cannotCreate = (a.code & 0xff) == SQLITE_CANTOPEN && !Exists(file);
+    if (cannotCreate || IsUnwritable(a)) {
+        if (!Exists(file)) {
+            // SQLite's last try reads the file, so its errno may only say that the file is absent.
+            std::string detail = a.osError && a.osError != ENOENT ? std::string(" (") + std::strerror(a.osError) + ")" : "";
+            Debug::LogWarning("prefs: cannot create " + file.string() + ": its folder is not writable" + detail +
+                              "; this run keeps the player's data in memory only");
+            return OpenInMemory();
+        }
+        Attempt fault;
+        if (auto store = StoreOpener::ReadOnlyCopy(file, a.error, fault)) return store;
+        // What kept the file from being read decides below: a damaged one is moved aside where the folder allows.
+        a.code = fault.code;
+        a.osError = fault.osError;
+        a.error = fault.error;
+    }
+    if (IsTransient(a.code) || IsUnwritable(a))
+        return inMemory("cannot open " + file.string() + " (" + a.error + "); the file is left as it is");
 
     std::string error;
     std::string moved = MoveAside(file, &error);

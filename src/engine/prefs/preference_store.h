@@ -21,12 +21,14 @@ namespace rb {
 
 class PreferenceStore {
 public:
-    // Opens FOLDER/prefs.sqlite, creating the folder and the file when absent. A damaged or
-    // unreadable file (and its -wal and -shm companions) is moved aside to a name starting with
-    // "prefs.sqlite.damaged", reported in the debug log and replaced by a fresh store. When no file
-    // can be used at all (the folder is not writable, the disk is full, another process holds it
-    // locked), the store lives in memory for this run and the log says so as an error.
-    // Never returns null.
+    // Opens FOLDER/prefs.sqlite, creating the folder and the file when absent. A damaged file, or
+    // one that is not a store (and its -wal and -shm companions), is moved aside to a name starting
+    // with "prefs.sqlite.damaged", reported in the debug log and replaced by a fresh store. A file
+    // this run may read but not write (a read-only file, or a read-only folder) is copied into a
+    // store in memory, and a read-only folder without a file gives an empty one: the game reads what
+    // is there, changes last for this run, and the log says so once as a warning. When no file can
+    // be used at all (the disk is full, another process holds it locked, the file may not even be
+    // read), the store lives in memory for this run and the log says so as an error. Never null.
     static std::unique_ptr<PreferenceStore> OpenFolder(const std::string& folder);
     // A store that lasts until it is closed.
     static std::unique_ptr<PreferenceStore> OpenInMemory();

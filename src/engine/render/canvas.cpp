@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "platform/application.h"
 #include "platform/debug.h"
@@ -69,6 +71,42 @@ bool NaturalSize(const std::string& svg, float& w, float& h) {
     float x = 0, y = 0;
     if (vb >> x >> y >> w >> h && w > 0 && h > 0) return true;
     return false;
+}
+
+// Removes every `name="..."` attribute from an element's text.
+void EraseAttribute(std::string& tag, const char* name) {
+    const std::string key = std::string(name) + "=";
+    for (std::size_t p = tag.find(key); p != std::string::npos; p = tag.find(key, p)) {
+        bool own = p > 0 && std::isspace(static_cast<unsigned char>(tag[p - 1]));
+        std::size_t q = p + key.size();
+        if (!own || q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) {
+            p = q;
+            continue;
+        }
+        std::size_t e = tag.find(tag[q], q + 1);
+        if (e == std::string::npos) return;
+        tag.erase(p - 1, e + 1 - (p - 1));
+        p -= 1;
+    }
+}
+
+// The picture's text with its root element sized w × h and told to fill that box in both
+// directions, so that it rasterises stretched instead of fitted.
+std::string Stretched(const SpriteInfo& info, int w, int h) {
+    const std::string& svg = info.svg;
+    std::size_t s = svg.find("<svg");
+    std::size_t e = s == std::string::npos ? s : svg.find('>', s);
+    if (e == std::string::npos) return svg;  // NaturalSize found both; kept for safety
+    s += 4;
+    std::string attributes = svg.substr(s, e - s);
+    std::string spaced = " " + attributes;
+    std::replace(spaced.begin(), spaced.end(), '\t', ' ');
+    bool hasViewBox = !Attribute(spaced, "viewBox").empty();
+    for (const char* name : {"width", "height", "preserveAspectRatio"}) EraseAttribute(attributes, name);
+    std::string root = " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" preserveAspectRatio=\"none\"";
+    // Without a view box the drawing's units are the natural pixels.
+    if (!hasViewBox) root += " viewBox=\"0 0 " + std::to_string(info.width) + " " + std::to_string(info.height) + "\"";
+    return svg.substr(0, s) + root + attributes + svg.substr(e);
 }
 
 }  // namespace
@@ -150,15 +188,32 @@ struct Canvas::Fonts {
     }
 };
 
-Canvas::Canvas(SDL_Renderer* r, int width, int height) : r_(r), width_(width), height_(height), fonts_(std::make_unique<Fonts>()) {
+namespace {
+// Many more pictures than a scene draws; a bound for long sessions through many scenes.
+constexpr std::size_t kPictureCountBudget = 384;
+// A few full-screen pictures at 3840 × 2160 (33 MB each) besides a scene's sprites.
+constexpr std::size_t kPictureByteBudget = std::size_t{192} << 20;
+// This frame and the one before: dropping those would rasterise them again at once.
+constexpr std::uint64_t kPictureKeepFrames = 1;
+// The largest texture side that GPU renderers accept everywhere.
+constexpr int kMaxPictureSide = 4096;
+// Sides drawn within one size step of the picture's own proportions share one scale, as sliced
+// borders and round shapes need; beyond that the picture is drawn stretched.
+constexpr float kSameProportions = 1.125f;
+}  // namespace
+
+Canvas::Canvas(SDL_Renderer* r, int width, int height)
+    : r_(r), width_(width), height_(height), pictureCountBudget_(kPictureCountBudget),
+      pictureByteBudget_(kPictureByteBudget), fonts_(std::make_unique<Fonts>()) {
     if (!TTF_WasInit()) TTF_Init();
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
 
 Canvas::~Canvas() {
-    for (auto* cache : {&sprites_, &texts_})
-        for (auto& [k, c] : *cache)
-            if (c.texture) SDL_DestroyTexture(c.texture);
+    for (auto& [k, p] : sprites_)
+        if (p.texture.texture) SDL_DestroyTexture(p.texture.texture);
+    for (auto& [k, c] : texts_)
+        if (c.texture) SDL_DestroyTexture(c.texture);
     for (auto& [k, c] : textures_)
         if (c.texture) SDL_DestroyTexture(c.texture);
     fonts_.reset();
@@ -168,10 +223,9 @@ SDL_Color Canvas::ToSdl(Color c) { return SDL_Color{c.R8(), c.G8(), c.B8(), c.A8
 
 void Canvas::BeginFrame() {
     ++frame_;
-    if (frame_ % 120 == 0) {
-        Evict(sprites_, 384);
-        Evict(texts_, 1024);
-    }
+    if (frame_ % 120 == 0) Evict(texts_, 1024);
+    // Pictures kept over the budget only because they were being drawn go once they are not.
+    KeepPicturesWithinBudget();
 }
 
 void Canvas::Evict(std::unordered_map<std::string, Cached>& cache, std::size_t keep) {
@@ -200,43 +254,98 @@ int Bucket(float px) {
     int step = 1 << (static_cast<int>(std::floor(std::log2(static_cast<double>(v)))) - 3);
     return (v + step - 1) / step * step;
 }
+
+struct PictureSize {
+    int w = 0, h = 0;
+    bool fitted = true;  // one scale for both sides; otherwise stretched to w × h
+};
+
+// The texture for a picture of natural size nw × nh drawn at w × h pixels.
+PictureSize SizeFor(float nw, float nh, float w, float h) {
+    float sx = w / nw, sy = h / nh;
+    if (std::max(sx, sy) <= std::min(sx, sy) * kSameProportions) {
+        float maxNat = std::max(nw, nh);
+        int bucket = std::min(Bucket(maxNat * std::max(sx, sy)), kMaxPictureSide);
+        float s = static_cast<float>(bucket) / maxNat;
+        return {std::max(1, static_cast<int>(std::ceil(nw * s))), std::max(1, static_cast<int>(std::ceil(nh * s))), true};
+    }
+    return {std::min(Bucket(w), kMaxPictureSide), std::min(Bucket(h), kMaxPictureSide), false};
+}
 }  // namespace
 
 TextureRef Canvas::Sprite(std::string_view name, float w, float h) {
     const SpriteInfo* info = SpriteLibrary::Info(name);
     if (!info || w <= 0.01f || h <= 0.01f) return {};
-    float scale = std::max(w / info->width, h / info->height);
-    float maxNat = std::max(info->width, info->height);
-    int bucket = std::min(Bucket(maxNat * scale), 4096);
-    float s = static_cast<float>(bucket) / maxNat;
-    int rw = std::max(1, static_cast<int>(std::ceil(info->width * s)));
-    int rh = std::max(1, static_cast<int>(std::ceil(info->height * s)));
+    PictureSize size = SizeFor(info->width, info->height, w, h);
     std::string key = info->name;
     key += '@';
-    key += std::to_string(rw);
+    key += std::to_string(size.w);
     key += 'x';
-    key += std::to_string(rh);
+    key += std::to_string(size.h);
     auto it = sprites_.find(key);
-    if (it != sprites_.end()) return Use(it->second);
+    if (it != sprites_.end()) return Use(it->second.texture);
+    Picture& p = sprites_[key];
+    p.name = info->name;
+    p.texture = Rasterise(*info, size.w, size.h, size.fitted);
+    p.bytes = static_cast<std::size_t>(p.texture.w) * static_cast<std::size_t>(p.texture.h) * 4;
+    pictureBytes_ += p.bytes;
+    TextureRef out = Use(p.texture);
+    KeepPicturesWithinBudget();
+    return out;
+}
+
+Canvas::Cached Canvas::Rasterise(const SpriteInfo& info, int w, int h, bool fitted) {
+    ++rasterised_;
+    std::string stretched = fitted ? std::string() : Stretched(info, w, h);
+    const std::string& text = fitted ? info.svg : stretched;
     Cached c;
-    SDL_RWops* rw_ops = SDL_RWFromConstMem(info->svg.data(), static_cast<int>(info->svg.size()));
-    SDL_Surface* surf = rw_ops ? IMG_LoadSizedSVG_RW(rw_ops, rw, rh) : nullptr;
-    if (rw_ops) SDL_RWclose(rw_ops);
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!surf) {
-        Debug::LogWarning("picture '" + info->name + "' cannot be drawn: " + IMG_GetError());
-    } else {
-        c.texture = SDL_CreateTextureFromSurface(r_, surf);
-        c.w = surf->w;
-        c.h = surf->h;
-        SDL_FreeSurface(surf);
-        if (c.texture) {
-            SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeLinear);
-        }
+        Debug::LogWarning("picture '" + info.name + "' cannot be drawn: " + IMG_GetError());
+        return c;
     }
-    auto& slot = sprites_[key];
-    slot = c;
-    return Use(slot);
+    c.texture = SDL_CreateTextureFromSurface(r_, surf);
+    c.w = surf->w;
+    c.h = surf->h;
+    SDL_FreeSurface(surf);
+    if (c.texture) {
+        SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeLinear);
+    }
+    return c;
+}
+
+void Canvas::SetPictureBudget(std::size_t count, std::size_t bytes) {
+    pictureCountBudget_ = count;
+    pictureByteBudget_ = bytes;
+    KeepPicturesWithinBudget();
+}
+
+void Canvas::KeepPicturesWithinBudget() {
+    if (sprites_.size() <= pictureCountBudget_ && pictureBytes_ <= pictureByteBudget_) return;
+    std::vector<std::unordered_map<std::string, Picture>::iterator> idle;
+    for (auto it = sprites_.begin(); it != sprites_.end(); ++it)
+        if (frame_ - it->second.texture.lastUsed > kPictureKeepFrames) idle.push_back(it);
+    std::sort(idle.begin(), idle.end(),
+              [](const auto& a, const auto& b) { return a->second.texture.lastUsed < b->second.texture.lastUsed; });
+    for (auto it : idle) {
+        if (sprites_.size() <= pictureCountBudget_ && pictureBytes_ <= pictureByteBudget_) break;
+        if (it->second.texture.texture) SDL_DestroyTexture(it->second.texture.texture);
+        pictureBytes_ -= it->second.bytes;
+        sprites_.erase(it);
+    }
+}
+
+std::vector<Canvas::CachedPicture> Canvas::CachedPictures() const {
+    std::vector<CachedPicture> out;
+    out.reserve(sprites_.size());
+    for (const auto& [key, p] : sprites_) out.push_back({p.name, p.texture.w, p.texture.h});
+    std::sort(out.begin(), out.end(), [](const CachedPicture& a, const CachedPicture& b) {
+        return std::tie(a.name, a.width, a.height) < std::tie(b.name, b.width, b.height);
+    });
+    return out;
 }
 
 TextureRef Canvas::Texture(const Texture2D& tex) {

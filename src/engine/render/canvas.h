@@ -64,13 +64,29 @@ public:
     int height() const { return height_; }
     void Resize(int w, int h) { width_ = w; height_ = h; }
 
-    // Called once per frame: ages the caches and frees pictures unused for a while.
+    // Called once per frame: ages the caches, freeing text unused for a while and pictures beyond
+    // their budget.
     void BeginFrame();
 
     // --- pictures
     // The picture rasterised for drawing at about w × h pixels (sizes are bucketed, so nearby
-    // sizes share one texture). Empty when the picture is missing.
+    // sizes share one texture). Drawn in its own proportions it keeps them; stretched, each side
+    // is rasterised at its drawn size. Empty when the picture is missing.
     TextureRef Sprite(std::string_view name, float w, float h);
+
+    // The picture cache holds at most `count` textures and `bytes` of pixels, dropping the least
+    // recently used first; pictures drawn in this frame or the one before are never dropped, so a
+    // scene that draws more than that holds what it draws.
+    void SetPictureBudget(std::size_t count, std::size_t bytes);
+    struct CachedPicture {
+        std::string name;
+        int width = 0, height = 0;
+    };
+    // What the picture cache holds now, and how often pictures were rasterised since the canvas was made.
+    std::vector<CachedPicture> CachedPictures() const;
+    std::uint64_t picturesRasterised() const { return rasterised_; }
+    std::size_t pictureBytes() const { return pictureBytes_; }
+
     // A decoded picture's texture, uploaded again when its version changes.
     TextureRef Texture(const Texture2D& tex);
 
@@ -107,14 +123,24 @@ private:
         std::uint64_t lastUsed = 0;
         std::uint64_t version = 0;
     };
+    struct Picture {
+        Cached texture;
+        std::string name;
+        std::size_t bytes = 0;
+    };
     TextureRef Use(Cached& c);
     void Evict(std::unordered_map<std::string, Cached>& cache, std::size_t keep);
+    Cached Rasterise(const SpriteInfo& info, int w, int h, bool fitted);
+    void KeepPicturesWithinBudget();
     struct Fonts;
 
     SDL_Renderer* r_;
     int width_, height_;
     std::uint64_t frame_ = 0;
-    std::unordered_map<std::string, Cached> sprites_;
+    std::unordered_map<std::string, Picture> sprites_;
+    std::size_t pictureBytes_ = 0;
+    std::size_t pictureCountBudget_, pictureByteBudget_;
+    std::uint64_t rasterised_ = 0;
     std::unordered_map<std::string, Cached> texts_;
     std::unordered_map<std::uint64_t, Cached> textures_;
     std::unique_ptr<Fonts> fonts_;

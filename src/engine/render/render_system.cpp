@@ -106,6 +106,18 @@ void RenderSystem::Init(const EngineOptions& o) {
             Runtime::Get().exitCode = 2;
             return;
         }
+        // Without a display SDL falls back to drivers that show nothing; a window nobody can see is
+        // a fault, unless SDL_VIDEODRIVER asked for such a driver by name.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(asked && *asked)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            Debug::LogError("no display found (DISPLAY and WAYLAND_DISPLAY name none that answers); run with --headless "
+                            "where there is no display");
+            Runtime::Get().quitRequested = true;
+            Runtime::Get().exitCode = 2;
+            return;
+        }
         // Gamepads are optional: without the subsystem the keyboard and touches still play.
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
             Debug::Log(std::string("no gamepad support: ") + SDL_GetError());

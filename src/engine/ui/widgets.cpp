@@ -35,6 +35,21 @@ Vector2 UIRoot::VisibleSize() {
     return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
 }
 
+bool UIRoot::ScreenToLocal(const Transform* t, Vector2 screen, Vector2& local) {
+    if (!t || Scale() <= 0 || !std::isfinite(screen.x) || !std::isfinite(screen.y)) return false;
+    const Transform* root = nullptr;
+    for (const Transform* p = t; p && !root; p = p->parent())
+        if (p->gameObject()->GetComponent<UIRoot>()) root = p;
+    if (!root) return false;
+    Vector3 scale = t->lossyScale();
+    if (std::fabs(scale.x) < 1e-6f || std::fabs(scale.y) < 1e-6f) return false;
+    Vector2 ref = ScreenToReference(screen);
+    Vector3 p = t->InverseTransformPoint(root->TransformPoint({ref.x, ref.y, 0}));
+    if (!p.IsFinite()) return false;
+    local = {p.x, p.y};
+    return true;
+}
+
 RB_REFLECT(UIPanel, Component) {
     t.Field("alpha", &UIPanel::alpha);
     t.Field("depth", &UIPanel::depth);

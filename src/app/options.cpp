@@ -1,0 +1,99 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+#include <CLI/CLI.hpp>
+
+namespace rb {
+
+namespace {
+
+// The whole of `s` as a finite number: no leading spaces or '+', no trailing junk, no nan or inf.
+std::optional<double> StrictNumber(const std::string& s) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// The whole of `s` as a whole number from 0 to max; digits only.
+std::optional<std::uint64_t> StrictCount(std::string_view s, std::uint64_t max) {
+    std::uint64_t v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v > max) return std::nullopt;
+    return v;
+}
+
+double Seconds(const std::string& option, const std::string& s, double max) {
+    auto v = StrictNumber(s);
+    if (!v || *v <= 0 || *v > max)
+        throw CLI::ValidationError(option, "expected seconds above 0 and at most " + std::to_string(static_cast<long>(max)) +
+                                               ", got '" + s + "'");
+    return *v;
+}
+
+void Size(const std::string& s, int& width, int& height) {
+    const std::string range = "expected WxH with each side from " + std::to_string(kMinSide) + " to " + std::to_string(kMaxSide) +
+                              " pixels, got '" + s + "'";
+    std::size_t x = s.find('x');
+    if (x == std::string::npos) throw CLI::ValidationError("--size", range);
+    auto w = StrictCount(std::string_view(s).substr(0, x), kMaxSide);
+    auto h = StrictCount(std::string_view(s).substr(x + 1), kMaxSide);
+    if (!w || !h || *w < kMinSide || *h < kMinSide) throw CLI::ValidationError("--size", range);
+    width = static_cast<int>(*w);
+    height = static_cast<int>(*h);
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
+    Options o;
+    CLI::App cli{"Ragbrawl: four ragdoll stick fighters brawl on small arenas."};
+    cli.add_flag("--headless", o.headless, "Run without window or sound, 60 simulated frames a second, as fast as possible");
+    cli.add_option_function<std::string>(
+        "--seconds", [&](const std::string& s) { o.seconds = Seconds("--seconds", s, kMaxRunSeconds); },
+        "Stop after this many seconds of game frames, at most 864000 (headless: required for a bounded run)")
+        ->type_name("S");
+    cli.add_option_function<std::string>(
+        "--seed",
+        [&](const std::string& s) {
+            auto v = StrictCount(s, std::numeric_limits<std::uint32_t>::max());
+            if (!v) throw CLI::ValidationError("--seed", "expected a whole number from 0 to 4294967295, got '" + s + "'");
+            o.seed = static_cast<std::uint32_t>(*v);
+        },
+        "Seed of the random generator")
+        ->type_name("N");
+    cli.add_option("--scene", o.scene, "The scene to open first");
+    cli.add_option("--data-dir", o.dataDir, "Folder of the player's stored data");
+    cli.add_option("--assets", o.assetDir, "Folder of scenes, prefabs, sprites and sounds");
+    cli.add_option("--report", o.report, "Write a JSON summary of the run to FILE, or - for standard output");
+    cli.add_option_function<std::string>(
+        "--size", [&](const std::string& s) { Size(s, o.width, o.height); }, "Window or capture size (default 1280x720)")
+        ->type_name("WxH");
+    cli.add_option("--capture", o.captureDir, "Write numbered PNG frames into this folder");
+    cli.add_option_function<std::string>(
+        "--capture-every",
+        [&](const std::string& s) { o.captureEvery = static_cast<float>(Seconds("--capture-every", s, kMaxRunSeconds)); },
+        "Seconds of game time between captured frames")
+        ->type_name("S");
+    cli.add_option("--input", o.inputFile, "Replay timed touches and key presses from this file");
+    cli.add_flag("--autoplay", o.autoplay, "Let a pilot press the game's own buttons");
+    cli.add_flag("--slow-motion", o.slowMotion, "Run at time scale 0.5 with a physics step of 1/120 s, as the wave change does");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {  // --help
+            exitCode = cli.exit(e);
+            return std::nullopt;
+        }
+        std::cerr << "ragbrawl: " << e.what() << " (--help lists the options)\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace rb

@@ -1,0 +1,35 @@
+// The command line, parsed and checked once into typed fields.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace rb {
+
+// Ten days of game time: far past a ten-hour soak, and still a bounded run.
+constexpr double kMaxRunSeconds = 864000;
+// Window and capture sides in pixels: below this nothing is legible, above it a frame no longer fits a texture.
+constexpr int kMinSide = 64, kMaxSide = 8192;
+
+struct Options {
+    bool headless = false;
+    double seconds = 0;                  // 0: until the game quits
+    std::optional<std::uint32_t> seed;   // none: 1 headless, the clock in a window
+    std::string scene = "Loader";
+    std::string dataDir;                 // empty: the default folder
+    std::string assetDir;                // empty: the default folder
+    std::string report;                  // a file, "-" for standard output, empty for none
+    int width = 1280, height = 720;
+    std::string captureDir;              // empty: no capture
+    float captureEvery = 1.0f;
+    std::string inputFile;               // empty: no replay
+    bool autoplay = false;
+    bool slowMotion = false;             // the wave change's slow motion for the whole run
+};
+
+// The options of this command line; none when the run ends here (help was asked for, or a fault was
+// printed as one line), with the exit code in exitCode (2 for a fault).
+std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);
+
+}  // namespace rb

@@ -1,0 +1,7 @@
+#include "control/fighter_roster.h"
+
+namespace rb {
+
+RB_REFLECT(FighterRoster, Component) {}
+
+}  // namespace rb

@@ -1,0 +1,131 @@
+// The game binary refuses a bad command line, a bad input file, a report it cannot write and a
+// window nobody can see: one line that names the fault, exit code 2, and nothing run.
+#include <algorithm>
+#include <sstream>
+
+#include "support/support.h"
+
+namespace rb::test {
+namespace {
+
+// The lines of the output that are not empty.
+std::vector<std::string> Lines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) lines.push_back(l);
+    return lines;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(CommandLine, BadRunsAreRefusedWithOneLine) {
+    TempDir dir;
+    fs::create_directories(dir / "folder");
+    const std::string missing = dir / "no-such.input";
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        // Each run would have aborted, or never stopped.
+        {{"--seconds", "1e8"}, "--seconds: expected seconds above 0 and at most 864000, got '1e8'"},
+        {{"--seconds", "nan"}, "--seconds: expected seconds above 0"},
+        {{"--seconds", "inf"}, "--seconds: expected seconds above 0"},
+        {{"--seconds", "1e308"}, "--seconds: expected seconds above 0"},
+        {{"--seconds", "0"}, "--seconds: expected seconds above 0"},
+        {{"--seconds", "-5"}, "--seconds: expected seconds above 0"},
+        {{"--seconds", "5s"}, "got '5s'"},
+        {{"--seconds", "1", "--capture-every", "nan"}, "--capture-every: expected seconds above 0"},
+        {{"--seconds", "1", "--size", "1280x720abc"}, "--size: expected WxH with each side from 64 to 8192 pixels, got '1280x720abc'"},
+        {{"--seconds", "1", "--size", "99999999999x720"}, "--size: expected WxH"},
+        {{"--seconds", "1", "--size", "1280x8193"}, "--size: expected WxH"},
+        {{"--seconds", "1", "--size", "63x720"}, "--size: expected WxH"},
+        {{"--seconds", "1", "--size", "-1280x720"}, "--size: expected WxH"},
+        {{"--seconds", "1", "--size", "1280*720"}, "--size: expected WxH"},
+        {{"--seconds", "1", "--seed", "-1"}, "--seed: expected a whole number from 0 to 4294967295"},
+        {{"--seconds", "1", "--seed", "4294967296"}, "--seed: expected a whole number"},
+        {{"--seconds", "1", "--frobnicate"}, "--frobnicate"},
+        // Input files: an endless one, a folder, a missing one.
+        {{"--seconds", "1", "--input", "/dev/zero"}, "bad input script: /dev/zero:1: a line is longer than 4096 bytes"},
+        {{"--seconds", "1", "--input", dir / "folder"}, "folder: a folder, not an input script"},
+        {{"--seconds", "1", "--input", missing}, "no-such.input: no such file"},
+        // The longest bounds pass (the run stops at its missing input file, before any frame).
+        {{"--seconds", "36000", "--size", "64x8192", "--seed", "4294967295", "--input", missing}, "no-such.input: no such file"},
+        {{"--seconds", "864000", "--input", missing}, "no-such.input: no such file"},
+        // A report that has nowhere to go is refused before the run, not after it.
+        {{"--seconds", "1", "--report", dir / "gone/report.json"}, "cannot write the report to"},
+        {{"--seconds", "1", "--report", dir / "folder"}, "is a folder; --report takes a file name or -"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        GameArgs how;
+        how.args = c.args;
+        how.args.insert(how.args.end(), {"--scene", "Smoke"});
+        how.report = std::find(c.args.begin(), c.args.end(), "--report") == c.args.end();
+        how.timeLimit = 60;
+        GameRun r = RunGame(how);
+        EXPECT_EQ(r.exitCode, 2) << shown << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << shown << "\n" << r.output;
+        EXPECT_EQ(Lines(r.output).size(), 1u) << shown << "\n" << r.output;
+        EXPECT_TRUE(r.report.is_discarded()) << shown << ": a refused run writes no report";
+    }
+}
+
+TEST(CommandLine, AReportThatCannotBeWrittenFailsTheRun) {
+    GameArgs how;
+    how.args = {"--seconds", "0.1", "--scene", "Smoke", "--report", "/dev/full"};
+    how.report = false;
+    GameRun r = RunGame(how);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("ragbrawl: cannot write the report to /dev/full: No space left on device"), std::string::npos)
+        << r.output;
+}
+
+TEST(CommandLine, AMissingSceneIsSaidOnce) {
+    GameRun r = RunGame({"--seconds", "1", "--scene", "NoSuchScene"});
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_EQ(Count(r.output, "NoSuchScene.json"), 1u) << r.output;
+}
+
+TEST(CommandLine, AWindowWithoutADisplayIsRefused) {
+    GameArgs how;
+    how.args = {"--seconds", "1", "--scene", "Smoke"};
+    how.headless = false;
+    // No display to find, and no console display either: this never opens a window, even on a desktop.
+    how.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_KMSDRM_REQUIRE_DRM_MASTER=1"};
+    how.timeLimit = 60;
+    GameRun r = RunGame(how);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("no display found"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+    EXPECT_TRUE(r.report.is_discarded()) << "it ran frames";
+}
+
+TEST(CommandLine, TheReportOnStandardOutputKeepsItsKeys) {
+    GameArgs how;
+    how.args = {"--scene", "Smoke", "--seconds", "5", "--report", "-"};
+    how.report = false;
+    GameRun r = RunGame(how);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto report = nlohmann::json::parse(r.output.substr(std::min(r.output.find('{'), r.output.size())), nullptr, false);
+    ASSERT_TRUE(report.is_object()) << r.output;
+    std::vector<std::string> keys;
+    for (auto& [k, v] : report.items()) keys.push_back(k);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"frame_us", "frames", "probes", "rss_mb", "scene", "sim_seconds", "wall_seconds"}));
+    EXPECT_EQ(report["frames"], 300);
+    EXPECT_EQ(report["scene"], "Smoke");
+    const auto& us = report["frame_us"];
+    EXPECT_GT(us["median"].get<double>(), 0);
+    EXPECT_LE(us["median"].get<double>(), us["p99"].get<double>());
+    EXPECT_LE(us["p99"].get<double>(), us["max"].get<double>());
+}
+
+}  // namespace
+}  // namespace rb::test

@@ -1,0 +1,130 @@
+// How deep scene and prefab files may nest objects, and prefabs that name themselves: each fault is
+// one clear message with the file and the path, never a blown stack or an endless load.
+#include "support/support.h"
+
+#include "engine/data/scene_data.h"
+
+namespace rb {
+
+// Holds a reference to a prefab's template, as spawners do.
+class PrefabHolder : public Component {
+    RB_TYPE(PrefabHolder)
+public:
+    Ref<GameObject> prefab;
+};
+RB_REFLECT(PrefabHolder, Component) { t.Field("prefab", &PrefabHolder::prefab); }
+
+}  // namespace rb
+
+namespace rb::test {
+
+namespace {
+
+// An object entry whose deepest child hangs `levels` below it; `leaf` is the deepest entry's extra keys.
+std::string Chain(int levels, const std::string& leaf = "") {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        open += R"({ "name": "L)" + std::to_string(i) + R"(", "children": [ )";
+        close += " ] }";
+    }
+    return open + R"({ "name": "Bottom")" + (leaf.empty() ? "" : ", " + leaf) + " }" + close;
+}
+
+std::string SceneOf(const std::string& entry) { return R"({ "objects": [ )" + entry + " ] }"; }
+
+int ObjectsNamed(const std::string& name) {
+    int n = 0;
+    for (GameObject* go : Runtime::Get().AllObjects())
+        if (go->name == name) ++n;
+    return n;
+}
+
+}  // namespace
+
+using DataNesting = World;
+
+TEST_F(DataNesting, ObjectsNestAtMost256LevelsCountedThroughPrefabCopies) {
+    WriteAsset("prefabs/Tall.json", Chain(200));
+    WriteAsset("scenes/Shallow.json", SceneOf(R"({ "prefab": "Tall" })"));
+    struct Case {
+        const char* name;
+        std::string scene;
+        bool loadTallFirst;  // the template is then cached, checked where its copy lands
+        const char* expect;  // empty: it loads
+    };
+    const std::vector<Case> cases = {
+        {"256 levels", SceneOf(Chain(256)), false, ""},
+        {"257 levels", SceneOf(Chain(257)), false, "objects nest more than 256 levels deep"},
+        {"6800 levels", SceneOf(Chain(6800)), false, "objects nest more than 256 levels deep"},
+        {"a copy of a tall prefab, deep down", SceneOf(Chain(100, R"("children": [ { "prefab": "Tall" } ])")), false,
+         "prefabs/Tall.json: (L0).children[0] (L1).children[0] (L2).children[0] (L3) … 150 levels … "
+         ".children[0] (L154).children[0] (L155).children[0]: objects nest more than 256 levels deep "
+         "(the prefab's copy starts 101 levels down)"},
+        {"a cached tall prefab, deep down", SceneOf(Chain(100, R"("children": [ { "prefab": "Tall" } ])")), true,
+         "the copy of prefab 'Tall' (200 levels of children) would nest objects more than 256 levels deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Get().Reset();
+        if (c.loadTallFirst) {
+            ASSERT_TRUE(SceneManager::LoadScene("Shallow"));
+        }
+        WriteAsset("scenes/Deep.json", c.scene);
+        const std::size_t before = Runtime::Get().AllObjects().size();
+        std::string err;
+        bool opened = SceneManager::LoadScene("Deep", &err);
+        if (!*c.expect) {
+            ASSERT_TRUE(opened) << err;
+            EXPECT_EQ(ObjectsNamed("Bottom"), 1);
+            Frames(1);
+            continue;
+        }
+        EXPECT_FALSE(opened);
+        EXPECT_NE(err.find("scenes/Deep.json: objects[0] (L0).children[0] (L1)"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+        EXPECT_LT(err.size(), 600u) << "the path's middle is left out: " << err;
+        EXPECT_EQ(Runtime::Get().AllObjects().size(), before) << "the refused scene left objects behind";
+    }
+}
+
+TEST_F(DataNesting, APrefabThatNamesItselfIsRefused) {
+    WriteAsset("prefabs/Self.json", R"({ "children": [ { "prefab": "Self" } ] })");
+    WriteAsset("prefabs/Ping.json", R"({ "children": [ { "prefab": "Pong" } ] })");
+    WriteAsset("prefabs/Pong.json", R"({ "children": [ { "name": "Paddle", "children": [ { "prefab": "Ping" } ] } ] })");
+    WriteAsset("prefabs/Spawner.json",
+               R"({ "components": [ { "type": "PrefabHolder", "prefab": { "prefab": "Spawner" } } ] })");
+    // Prefabs copying the next, 70 files deep: shallow in levels, but a chain past any real one.
+    for (int i = 0; i < 70; ++i) {
+        std::string next = R"({ "children": [ { "prefab": "Link)" + std::to_string(i + 1) + R"(" } ] })";
+        WriteAsset("prefabs/Link" + std::to_string(i) + ".json", i == 69 ? R"({ "name": "Last" })" : next);
+    }
+    struct Case {
+        const char* prefab;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"Self", "prefabs/Self.json: the prefab contains or refers to itself: Self → Self"},
+        {"Ping", "prefabs/Ping.json: the prefab contains or refers to itself: Ping → Pong → Ping"},
+        {"Spawner", "prefabs/Spawner.json: the prefab contains or refers to itself: Spawner → Spawner"},
+        {"Link0", "prefabs/Link64.json: prefabs name prefabs more than 64 deep: Link0 → Link1 → Link2 → … 59 more → "
+                  "Link62 → Link63 → Link64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefab);
+        WriteAsset("scenes/Uses.json", SceneOf(R"({ "name": "User", "prefab": ")" + std::string(c.prefab) + R"(" })"));
+        std::string err;
+        EXPECT_FALSE(SceneManager::LoadScene("Uses", &err));
+        EXPECT_NE(err.find("scenes/Uses.json: objects[0]: in the prefab it names: "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+        EXPECT_EQ(ObjectsNamed("User"), 0);
+        EXPECT_EQ(LoadPrefab(c.prefab), nullptr) << "the faulty prefab is not kept";
+    }
+    EXPECT_EQ(Runtime::Get().AllObjects().size(), 0u) << "nothing of the refused prefabs stays";
+    // The same prefabs are fine once the loop is gone.
+    WriteAsset("prefabs/Pong.json", R"({ "children": [ { "name": "Paddle" } ] })");
+    WriteAsset("scenes/Uses.json", SceneOf(R"({ "name": "User", "prefab": "Ping" })"));
+    std::string err;
+    EXPECT_TRUE(SceneManager::LoadScene("Uses", &err)) << err;
+}
+
+}  // namespace rb::test

@@ -1,0 +1,22 @@
+// The world fixture with a fresh preference store, for the tests of everything that keeps the
+// player's data (preferences, progress, the entry scene, weapons).
+#pragma once
+
+#include "engine/prefs/local_date.h"
+#include "engine/prefs/preference_store.h"
+#include "support/support.h"
+
+namespace rb::test {
+
+// A fresh store in a temporary data folder, installed for the game; the date is the real one unless
+// a test pins it, and is unpinned afterwards.
+class StoreTest : public World {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TempDir dir;
+    PreferenceStore* store = nullptr;
+};
+
+}  // namespace rb::test

@@ -22,12 +22,13 @@ objects = [
     block("WallLeft", 6.0, 8.25, 13.0, 0.5),
     block("WallRight", 6.0, -8.25, 13.0, 0.5),
     block("Ceiling", 12.75, 0, 0.5, 17, tag="Untagged"),
-    block("Platform", 2.35, -3.5, 0.3, 2.2),
+    # Its top at 2.5, on the open side of stickman 0 (the others stand toward -z).
+    block("Platform", 2.35, 3.5, 0.3, 2.2),
 ]
 for i, (z, colour) in enumerate(FIGHTERS):
     objects.append({"prefab": "Stickman", "id": "p%d" % i, "name": "Stickman %d" % i, "layer": 9 + i,
                     "transform": {"position": [0, 0.02, z]}})
-objects.append({"prefab": "Weapon_Pistol", "id": "pistol", "name": "Pistol", "transform": {"position": [0, 0.6, 6.5],
+objects.append({"prefab": "Weapon_Pistol", "id": "pistol", "name": "Pistol", "transform": {"position": [0, 0.6, -3.4],
                                                                                      "rotation": [0, 90, 0]}})
 objects.append({"name": "Lab", "components": [
     {"type": "StickmanLab", "stickmen": [{"ref": "p%d" % i} for i in range(4)],

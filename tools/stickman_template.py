@@ -45,34 +45,61 @@ JOINTS = [
 
 TUNING = {
     "solver": {"linearDrag": 2.0, "angularDrag": 0.05},
-    "friction": {"default": 0.7, "KneeL": 0.1, "KneeR": 0.1},
-    # Lift on the torso, over the head's distance to the ground contact (world units -> lift).
-    "standForceCurve": [[0, 6000], [1.2, 4500], [1.7, 3200], [1.9, 2400], [2.1, 1000], [2.4, 0]],
+    # Fighters rub on nothing of their own: the floor's friction alone (0.7, averaged with 0) holds
+    # their feet, and bodies slide off each other, so a heap of fighters comes apart by itself. At
+    # 0.7 (feet 0.1) limbs hooked into each other and held heaps for minutes: the living fighters of
+    # 20-minute brawls stood 56-89 % of the time, against 92-96 % without.
+    "friction": {"default": 0.0, "KneeL": 0.0, "KneeR": 0.0},
+    # Lift on the torso, over the head's distance to the ground contact (world units -> lift),
+    # straight from point to point. It climbs steeply just below the standing distance (1.85), so
+    # the lift's share of the step time (it is an acceleration times the step) matters little: at
+    # the wave change's 1/120 step the figure sinks a few centimetres instead of sitting down.
+    "standForceCurve": [[0, 8000], [1.5, 8000], [1.7, 6000], [1.9, 2000], [2.1, 0]],
     "kneeForce": [0, -20, 0],
     "rotationForce": 10000,
     # The knee push along the legs' lean (x 10000 x balanceForce): at 1 an idle fighter shuffled
     # 1.8 units in 20 s; at 0.1 it stands its ground (0.2) and still walks and recovers.
     "balanceForce": 0.1,
-    "stepTorque": 2000,
+    # The legs' swing, an acceleration on the thighs: 2000 spread them by 2 degrees against their
+    # weight and the knee forces, so they never switched; 40000 with a 15-degree switch spread swings
+    # them 2.5-3 times a second (the switch time caps it at 3.3).
+    "stepTorque": 40000,
+    "legAngle": 15,
     "armPull": 300,
     "forceMultiplier": 200,
-    "jumpForceMultiplier": 12,
-    "jumpTime": 0.5,
+    # The jump: 13 lifts the feet 3.0 units (the lab's platform is 2.5 up); the air's growing gravity
+    # at 700 brings them down 1.27 s after take-off (12 at 1, where it does nothing: 1.68 s).
+    "jumpForceMultiplier": 13,
+    "gravityForceMultiplayer": 700,
     # The swing: fast enough that a hand meets a body above the 5-unit hit speed inside the first
     # 0.2 s; the hit's push (aim x 15 x 75 x limbForce, halved, as an impulse) knocks a fighter
     # back a step without throwing it across the arena.
     "punchForce": 12000,
     "punchTime": 0.25,
     "punchCurve": [[0, 0.5, 0, 0], [0.1, 1, 0, 0], [0.6, 1, 0, 0], [1, 0, 0, 0]],
+    # The held weapon (a one-kilogram gun): the turn toward the aim grows with the square of a small
+    # error (angle times its sine), so it must be this large to hold the barrel within a degree or two
+    # against the arm hanging from the grip; the gun's 15 rad/s cap bounds the turns it asks for.
+    # The pull toward the point ahead of the shoulder carries the gun and the arm at chest height.
+    "rotationHoldForce": 300000,
+    "positionHoldForce": 2000,
     "limbForce": 0.03,
     "kneeRunSpring": [40, 5],
-    "legAngle": 70,
-    "gravityForceMultiplayer": 1,
     # The bodies whose contacts tell ground and walls.
     "sensorParts": ["KneeL", "KneeR"],
-    # Joint springs toward a rest angle, by the joint's body: (spring, damper, target degrees).
-    "jointSprings": {},
+    # Joint springs toward a rest angle, by the joint's body: (spring, damper, target degrees). The
+    # physics caps a spring at what its lighter body can take in one step (about 1 at a shoulder), so
+    # these are gentle: standing, the left arm hangs a little forward with its forearm raised, so a
+    # fighter side-on shows two arms rather than one line along its body (facing either way: the far
+    # arm is drawn darker). The right arm, the one that holds a weapon, is left to the weapon's hold.
+    "jointSprings": {"ArmL": [10, 0.2, 35], "ElbowL": [10, 0.1, 60]},
+    # The limbs of the side away from the camera are drawn at this brightness.
+    "farShade": 0.65,
 }
+
+
+# The limb lines' distance to the side of the hip (their drawing order only; see build()).
+SIDE_OFFSET = 0.1
 
 # Outfit accessories on the head, by outfit id (0 wears nothing).
 # (The catalogue's outfit_N pictures are the shop's icons; wear_N are drawn over the head picture.)
@@ -263,13 +290,13 @@ def build():
         {"type": "CharacterMovement", "id": "Movement", "rigsToMove": {"ref": "HipBody"},
          "rigsToDown": [{"ref": "HipBody"}, {"ref": "TorsoBody"}],
          "forceMultiplier": TUNING["forceMultiplier"], "jumpForceMultiplier": TUNING["jumpForceMultiplier"],
-         "jumpTime": TUNING["jumpTime"],
          "standing": {"ref": "Standing"}, "info": {"ref": "root"}},
         {"type": "CharacterFighting", "id": "Fighting", "aimHelper": {"ref": "Aim"},
          "leftHand": {"ref": "HandLBody"}, "rightHand": {"ref": "HandRBody"}, "leftKnee": {"ref": "KneeLBody"},
          "rightKnee": {"ref": "KneeRBody"}, "rightElbow": {"ref": "ElbowRBody"}, "torso": {"ref": "TorsoBody"},
          "rightArm": {"ref": "ArmRBody"}, "holdPosition": {"ref": "HoldPosition"}, "info": {"ref": "root"},
-         "punchForce": TUNING["punchForce"], "punchTime": TUNING["punchTime"], "punchCurve": TUNING["punchCurve"]},
+         "punchForce": TUNING["punchForce"], "punchTime": TUNING["punchTime"], "punchCurve": TUNING["punchCurve"],
+         "rotationHoldForce": TUNING["rotationHoldForce"], "positionHoldForce": TUNING["positionHoldForce"]},
         {"type": "CharacterStanding", "id": "Standing", "rigToLift": {"ref": "TorsoBody"},
          "standForceCurve": linear(TUNING["standForceCurve"]), "gravityForceMultiplayer": TUNING["gravityForceMultiplayer"],
          "duckRig": {"ref": "HipBody"},
@@ -281,13 +308,23 @@ def build():
          "headSlot": {"ref": "HeadSlot"}},
         step,
         {"type": "CharacterRenderer", "id": "Looks", "lines": [{"ref": l["name"] + "Line"} for l in lines],
-         "headRend": {"ref": "HeadSprite"}},
+         "headRend": {"ref": "HeadSprite"}, "facing": {"ref": "Hip"}, "farShade": TUNING["farShade"],
+         "leftLines": [{"ref": "ArmLineLLine"}, {"ref": "LegLineLLine"}],
+         "rightLines": [{"ref": "ArmLineRLine"}, {"ref": "LegLineRLine"}]},
         {"type": "CharacterParticles", "fallOutEffect": {"ref": "FallOutEffect"}, "footEffect": {"ref": "FootEffect"},
          "jumpEffect": {"ref": "JumpEffect"}, "punchEffect": {"ref": "PunchEffect"},
          "takeDamageEffect": {"ref": "TakeDamageEffect"}, "healEffect": {"ref": "HealEffect"},
          "immoEffect": {"ref": "ImmoEffect"}, "freezeEffect": {"ref": "FreezeEffect"}},
     ]
-    children = [objects[n] for n in BODIES] + lines + [head_slot, aim, hp, effects]
+    # The limb lines of each side hang off the hip a little to that side, so that the drawing, which
+    # paints what is farther from the camera first, puts the near arm and leg over the far ones and
+    # swaps them as the hip turns. (The lines' points are the joints' own, flattened onto the plane.)
+    for l in lines:
+        side = l["name"][-1] if l["name"] != "Spine" else ""
+        if side:
+            l["transform"] = {"position": [SIDE_OFFSET if side == "R" else -SIDE_OFFSET, 0, 0]}
+            objects["Hip"]["children"].append(l)
+    children = [objects[n] for n in BODIES] + [l for l in lines if l["name"] == "Spine"] + [head_slot, aim, hp, effects]
     # Every object of a fighter lives on its layer (9 for slot 0; spawners move the whole tree).
     def on_layer(o):
         o["layer"] = 9

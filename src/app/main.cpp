@@ -16,6 +16,7 @@
 
 #include "app/frame_times.h"
 #include "app/options.h"
+#include "autopilot/autopilot.h"
 #include "engine/core/app_state.h"
 #include "engine/core/runtime.h"
 #include "platform/application.h"
@@ -228,6 +229,7 @@ int main(int argc, char** argv) {
 
     Runtime& rt = Runtime::Get();
     auto started = Clock::now();
+    if (o.autoplay) Autopilot::Install();
     rt.InitSystems(EngineOptionsFor(o, *folders, seed));
     if (rt.quitRequested) {  // a facility could not start (a bad input file, no display, ...)
         rt.ShutdownSystems();

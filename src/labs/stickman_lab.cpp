@@ -1,9 +1,6 @@
 #include "labs/stickman_lab.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include "stickman/character_standing.h"
 
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -264,19 +261,6 @@ void StickmanLab::MeasureUpright() {
         if (!s->isAlive || i >= standingHeight_.size()) continue;
         ++livingFrames_;
         if (HeadAboveFeet(*s) >= kUprightShare * standingHeight_[i]) ++uprightLivingFrames_;
-        // DEBUG-FEEL per fighter
-        static long lf[8], uf[8];
-        ++lf[i]; if (HeadAboveFeet(*s) >= kUprightShare * standingHeight_[i]) ++uf[i];
-        Application::SetProbe("dbg_up" + std::to_string(i), double(uf[i]) / lf[i]);
-        if (std::getenv("FEEL_LOG") && Time::frameCount() % 30 == 0) {
-            auto* st = s->characterMovement ? s->characterMovement->standing.get() : nullptr;
-            std::fprintf(stderr, "t=%.1f f%zu al=%d fa=%.1f up=%d hab=%.2f gr=%d sg=%.2f d=%.2f grav=%.1f z=%.2f hipy=%.2f\n", Time::time(), i, s->isAlive, s->isFallen,
-                         HeadAboveFeet(*s) >= kUprightShare * standingHeight_[i], HeadAboveFeet(*s), s->isGrounded, s->sinceGrounded,
-                         s->shortestDistanceFromHeadToGround, st ? st->gravity : -1.f, s->mainRig->position().z, s->mainRig->position().y);
-            for (auto& g : s->groundCheckers) if (g) std::fprintf(stderr, "   sensor %s gr=%d y=%.2f\n", g->gameObject()->name.c_str(), g->isGrounded, g->transform()->position().y);
-            if (st && st->rigToLift) std::fprintf(stderr, "   torso v=%.2f %.2f curve=%.0f\n", st->rigToLift->velocity().y, st->rigToLift->velocity().z, st->standForceCurve.Evaluate(s->shortestDistanceFromHeadToGround));
-            std::fprintf(stderr, "   feet %.2f %.2f\n", s->transform()->Find("KneeL/FootLPoint")->position().y, s->transform()->Find("KneeR/FootRPoint")->position().y);
-        }
     }
     // A fighter nobody drove or hit should stay where it was put.
     for (std::size_t i = 0; i < stickmen.size() && i < startZ_.size(); ++i)
@@ -342,6 +326,12 @@ void StickmanLab::MeasureJump(CharacterInformation& s, float dt) {
     }
 }
 
+void StickmanLab::MeasureFooting(CharacterInformation& s) {
+    if (!s.isAlive || !s.isGrounded) return;
+    highestGround_ = std::max(highestGround_, s.landPosition.y);
+    Application::SetProbe("highest_ground", highestGround_);
+}
+
 void StickmanLab::MeasureIdle(CharacterInformation& s, float dt) {
     sinceCommand_ += dt;
     if (!s.isAlive || !s.isGrounded || sinceCommand_ < kSettle || turning_ || !s.mainRig) return;
@@ -363,8 +353,10 @@ Routine StickmanLab::MeasureAfterPinning() {
             MeasureStride(s, dt);
             MeasureTurn(s, dt);
             MeasureJump(s, dt);
+            MeasureFooting(s);
             MeasureIdle(s, dt);
         }
+        Application::SetProbe("game_seconds", Time::time());
         Application::SetProbe("idle_drift", idleDrift_);
         Application::SetProbe("upright_ratio",
                               livingFrames_ > 0 ? static_cast<double>(uprightLivingFrames_) / static_cast<double>(livingFrames_) : 1.0);

@@ -51,6 +51,7 @@ private:
     void MeasureStride(CharacterInformation& s, float dt);
     void MeasureTurn(CharacterInformation& s, float dt);
     void MeasureJump(CharacterInformation& s, float dt);
+    void MeasureFooting(CharacterInformation& s);
     void MeasureIdle(CharacterInformation& s, float dt);
 
     // Runtime state
@@ -81,6 +82,7 @@ private:
     // The last ground jump: time in the air, where the feet left from and how high they got.
     bool inJump_ = false;
     float airClock_ = 0, takeOffFeet_ = 0, peakFeet_ = 0;
+    float highestGround_ = 0;  // the highest ground stickman 0 has stood on
     // Idle: seconds since the last command, and the hip's yaw rate squared, summed over idle frames.
     float sinceCommand_ = 0;
     double yawSquares_ = 0;

@@ -14,7 +14,9 @@
 //  1. settings written since the last step take effect; transforms that game code moved are pushed
 //     to their bodies (static and kinematic colliders follow their objects, also when a parent moved);
 //  2. joints that are new (or whose bodies came back) take hold, from the poses at that moment;
-//  3. continuous forces, accelerations and ConstantForce components act, once per step;
+//  3. continuous forces, accelerations and ConstantForce components act, once per step; drag takes
+//     its share and angular speeds meet their caps before the solver starts (an acceleration that
+//     asks for more spin than the cap never reaches a joint);
 //  4. one simulation step of exactly Time::fixedDeltaTime;
 //  5. angular speeds are clamped, bodies with a non-finite state are logged once and put back to
 //     rest, dynamic bodies write their poses back (parents first);
@@ -202,7 +204,7 @@ public:
     float angularDrag = 0.05f; // the same for the angular velocity
     bool useGravity = true;
     bool isKinematic = false;  // moved only by its transform; pushes dynamic bodies, is never pushed
-    float maxAngularVelocity = 7;  // rad/s, enforced after every step
+    float maxAngularVelocity = 7;  // rad/s, enforced before the solver and after every step
     RigidbodyConstraints constraints;
     CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Continuous;
     // Mass-normalised kinetic energy below which a body left alone for 2 s falls asleep; any force,

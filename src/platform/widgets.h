@@ -309,6 +309,7 @@ public:
     UITweenStyle style = UITweenStyle::Once;
     UITweenMethod method = UITweenMethod::Linear;
     bool ignoreTimeScale = false;   // real time instead of game time
+    std::vector<EventDelegate> onPlay;      // a play begins from rest (its first update)
     std::vector<EventDelegate> onFinished;
 
     void ResetToBeginning();        // the value jumps to the start of the current direction

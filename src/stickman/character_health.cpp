@@ -1,7 +1,9 @@
 #include "stickman/character_health.h"
 
+#include "match/game.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_information.h"
+#include "stickman/show_damage.h"
 
 namespace rb {
 
@@ -51,7 +53,12 @@ void CharacterHealth::TakeDamage(float damage, CharacterInformation* attacker, b
         damage *= headshotMultiplier;
         if (attacker) attacker->headShots += 1;
     }
-    if (!info->isDemo) currentHealth -= damage * damageReduceMultiplier;
+    if (!info->isDemo) {
+        currentHealth -= damage * damageReduceMultiplier;
+        // The floating number, when a match shows them.
+        if (Game* game = Game::instance(); game && game->damageDisplay && info->headTransform)
+            game->damageDisplay->OnTakeDamage(damage * damageReduceMultiplier, isHeadShot, info->headTransform->position());
+    }
     ShowHealthBar();
     if (currentHealth <= 0) Die(attacker);
     OnStickmanTakeDamage.Invoke(attacker, damage);

@@ -78,7 +78,10 @@ void CharacterInformation::CheckIfGrounded() {
     for (auto& sensor : groundCheckers) {
         if (!sensor || !sensor->isGrounded) continue;
         float d = Vector3::Distance(head, sensor->collisionPosition);
-        if (d < shortestDistanceFromHeadToGround || !isGrounded) shortestDistanceFromHeadToGround = d;
+        if (d < shortestDistanceFromHeadToGround || !isGrounded) {
+            shortestDistanceFromHeadToGround = d;
+            landPosition = sensor->collisionPosition;
+        }
         if (sinceJumped > kNoGroundAfterJump) isGrounded = true;
     }
 }

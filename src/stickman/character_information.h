@@ -48,6 +48,7 @@ public:
     float sinceJumped = 0;
     bool freeze = false;
     int jumpTick = 0;    // air jumps left
+    Vector3 landPosition;  // the ground contact the last ground check chose
     Vector3 wallNormal;  // zero: no wall known
     std::vector<Ref<PartCheckCollision>> groundCheckers;
     std::vector<Ref<Rigidbody>> rigidbodies;  // every body of the stickman, gathered as it wakes
@@ -55,6 +56,7 @@ public:
     int kills = 0;
     int headShots = 0;
     float damage = 0;
+    int waves = 0;  // waves reached; the match adds one on the player's stickman at every new wave
     Ref<AudioSource> source;
     Ref<AimHelper> aimHelper;
     OutfitData activeOutfit;

@@ -1,5 +1,6 @@
 #include "stickman/character_punch.h"
 
+#include "match/game.h"
 #include "stickman/aim_helper.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_information.h"
@@ -45,7 +46,9 @@ void CharacterPunch::OnCollisionEnter(const Collision& c) {
     if (auto* part = c.rigidbody->GetComponent<CharacterPart>()) {
         Vector3 aim = aimHelper ? aimHelper->Value() : Vector3::forward();
         Vector3 force = aim * (forceMultiplier * kLimbHitForce) * kKnockbackScale;
-        part->TakeDamage(kBareHandDamage, info.get(), force);
+        // A match's fists grow with the level; elsewhere (tutorial, showcase) they hit for 20.
+        Game* game = Game::instance();
+        part->TakeDamage(game ? game->StickmanHandDamage() : kBareHandDamage, info.get(), force);
     }
 }
 

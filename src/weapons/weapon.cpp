@@ -26,10 +26,12 @@ constexpr float kDamagePerLevel = 1.03f;
 constexpr float kCooldownPerLevel = 0.97f;
 constexpr float kRecoilPerLevel = 0.98f;
 constexpr float kPricePerLevel = 1.25f;
-// Every trigger pull kicks the weapon itself back this hard.
-constexpr float kWeaponKick = 20;
+// Every trigger pull kicks the weapon itself back this hard. The gun hangs on its holder's hand,
+// so the kick reaches the holder whole: kept small beside each weapon's own recoil, it makes the
+// gun jump (2 units/s on a one-kilogram pistol) without throwing the shooter across the arena.
+constexpr float kWeaponKick = 2;
 // Each projectile of a burst kicks the weapon once more.
-constexpr float kBurstKick = 30;
+constexpr float kBurstKick = 3;
 constexpr float kBurstInterval = 0.05f;
 // A spread shot throws the whole fighter back: the holder's recoil times this, on its main body.
 constexpr float kFanBodyKick = 20;

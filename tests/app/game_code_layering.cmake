@@ -1,4 +1,4 @@
-# Game code (every folder of src/ but platform, engine, app and labs) sees platform/ and game headers
+# Game code (every folder of src/ but platform, engine, app, labs and autopilot) sees platform/ and game headers
 # only. Its include root already leaves engine/ out, but a relative "../engine/..." include would
 # still find it, so this reads every include line of the game's sources.
 #
@@ -12,7 +12,7 @@ set(checked 0)
 set(faults "")
 foreach(folder ${folders})
   get_filename_component(leaf "${folder}" NAME)
-  if(NOT IS_DIRECTORY "${folder}" OR leaf MATCHES "^(platform|engine|app|labs)$")
+  if(NOT IS_DIRECTORY "${folder}" OR leaf MATCHES "^(platform|engine|app|labs|autopilot)$")
     continue()
   endif()
   file(GLOB_RECURSE sources "${folder}/*.h" "${folder}/*.hpp" "${folder}/*.inl" "${folder}/*.cpp" "${folder}/*.cc")

@@ -231,15 +231,15 @@ TEST_F(Control, JumpGraceAfterLeavingTheGroundThenOneAirJump) {
 TEST_F(Control, AWallTouchedAfterTheGroundGivesAWallJumpInMidAir) {
     for (bool wall : {true, false}) {
         Fresh();
-        if (wall) MakeBlock("Wall", {0, 3, 1.2f}, {1, 6, 0.4f});
+        if (wall) MakeBlock("Wall", {0, 3, 1.6f}, {1, 6, 0.4f});
         CharacterInformation* s = Player();
         Frames(60);
-        controller->LeftPress();  // toward +z, into the wall
-        Frames(60);
+        // Both jumps clear of the wall, so neither is a wall jump...
         controller->Jump();
         Frames(6);
         controller->Jump();  // the air jump is spent
         ASSERT_EQ(s->jumpTick, 0);
+        controller->LeftPress();  // ...then toward +z, into the wall
         // In the air, the legs meet the wall while the stickman keeps walking into it; without a
         // wall it falls with no jump left.
         if (wall) {

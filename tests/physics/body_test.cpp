@@ -61,18 +61,23 @@ TEST_F(Bodies, EachForceModeChangesVelocityAsDefined) {
 }
 
 TEST_F(Bodies, DragSlowsByItsRatePerStep) {
-    GameObject* ball = Ball("ball", {0, 5, 0});
-    Rigidbody* rb = Body(ball);
-    rb->useGravity = false;
-    rb->drag = 3;
-    rb->angularDrag = 6;
-    rb->maxAngularVelocity = 100;
-    Steps(1);
-    rb->SetVelocity({0, 0, 10});
-    rb->SetAngularVelocity({0, 10, 0});
-    Steps(1);
-    EXPECT_NEAR(rb->velocity().z, 10 * (1 - 3 / 60.0f), 1e-3f);
-    EXPECT_NEAR(rb->angularVelocity().y, 10 * (1 - 6 / 60.0f), 1e-3f);
+    // A heavy drag too: a held weapon's angular drag of 20 once stopped every turn dead.
+    struct Case { float drag, angularDrag; };
+    for (Case c : {Case{3, 6}, Case{20, 45}}) {
+        Runtime::Get().Reset();
+        GameObject* ball = Ball("ball", {0, 5, 0});
+        Rigidbody* rb = Body(ball);
+        rb->useGravity = false;
+        rb->drag = c.drag;
+        rb->angularDrag = c.angularDrag;
+        rb->maxAngularVelocity = 100;
+        Steps(1);
+        rb->SetVelocity({0, 0, 10});
+        rb->SetAngularVelocity({0, 10, 0});
+        Steps(1);
+        EXPECT_NEAR(rb->velocity().z, 10 * (1 - c.drag / 60.0f), 1e-3f) << "drag " << c.drag;
+        EXPECT_NEAR(rb->angularVelocity().y, 10 * (1 - c.angularDrag / 60.0f), 1e-3f) << "angular drag " << c.angularDrag;
+    }
 }
 
 TEST_F(Bodies, ExplosionPushFallsLinearlyToZeroAtTheRadius) {

@@ -1,6 +1,7 @@
 // The stickman's rules, exercised on the real template: sensing, jumping, damage, looks, punches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core.h"
@@ -270,7 +271,57 @@ TEST_F(Stickmen, FlashFadesBackToTheFightersColour) {
     EXPECT_NEAR(r->headRend->color.g, mid.g, 0.02f);
     Frames(16);
     EXPECT_EQ(r->headRend->color, base) << "the last frame of the fade sets the fighter's own colour";
-    for (auto& l : r->lines) EXPECT_EQ(l->startColor, base);
+    // Facing +z the right side is away from the camera and keeps its shade of the colour.
+    for (auto& l : r->lines) {
+        bool far = std::find(r->rightLines.begin(), r->rightLines.end(), l) != r->rightLines.end();
+        EXPECT_EQ(l->startColor, far ? r->Shaded(base) : base);
+    }
+}
+
+// Side-on, the near and the far arm (and leg) would be one line; the far one is a shade darker,
+// and which one is far changes as the fighter turns round.
+TEST_F(Stickmen, TheSideAwayFromTheCameraIsDrawnDarker) {
+    CharacterInformation* s = Spawn({0, 0.02f, 0}, 0);
+    Color c{0.2f, 0.8f, 0.1f, 1};
+    s->SetColor(c);
+    CharacterRenderer* r = s->characterRenderer;
+    auto* rot = s->GetComponent<CharacterRotation>();
+    ASSERT_FALSE(r->leftLines.empty());
+    ASSERT_FALSE(r->rightLines.empty());
+    ASSERT_LT(r->farShade, 1);
+    // The camera looks along +x: facing +z a fighter turns its right side away, facing -z its left.
+    for (bool lookingRight : {false, true, false}) {
+        rot->lookingRight = lookingRight;
+        Frames(60);
+        const char* facing = lookingRight ? "facing -z" : "facing +z";
+        for (auto& l : r->rightLines) EXPECT_EQ(l->startColor, lookingRight ? c : r->Shaded(c)) << facing;
+        for (auto& l : r->leftLines) EXPECT_EQ(l->startColor, lookingRight ? r->Shaded(c) : c) << facing;
+        EXPECT_EQ(r->headRend->color, c) << facing;
+        // The drawing paints the farther first: the near side's lines lie nearer the camera (lower x).
+        float rightX = r->rightLines[0]->transform()->position().x, leftX = r->leftLines[0]->transform()->position().x;
+        EXPECT_EQ(rightX > leftX, !lookingRight) << facing;
+    }
+}
+
+// Standing side-on and told to face the other way, a fighter's hip sits exactly on the turn's
+// balance point (the target straight ahead): the turn has to start by itself, not from noise.
+TEST_F(Stickmen, AStandingFighterTurnsEitherWayInHalfASecond) {
+    CharacterInformation* s = Spawn({0, 0.02f, 0}, 0);
+    Frames(60);
+    auto* rot = s->GetComponent<CharacterRotation>();
+    Transform* hip = rot->hip->transform();
+    for (bool lookingRight : {true, false}) {
+        rot->lookingRight = lookingRight;
+        const float ahead = lookingRight ? -1.0f : 1.0f;  // looking right is walking toward -z
+        int frames = 0;
+        while (frames < 120 && hip->forward().z * ahead < 0.7f) {
+            Frames(1);
+            ++frames;
+        }
+        EXPECT_LT(frames, 30) << "frames to turn " << (lookingRight ? "to -z" : "to +z");
+        Frames(60);
+        EXPECT_GT(hip->forward().z * ahead, 0.95f) << "and stays turned";
+    }
 }
 
 TEST_F(Stickmen, MoveWaitsForTheFirstQuarterSecondOfAPunch) {
@@ -278,7 +329,7 @@ TEST_F(Stickmen, MoveWaitsForTheFirstQuarterSecondOfAPunch) {
     // without a walking push.
     CharacterInformation* s = Spawn({0, 0.02f, 0}, 0);
     CharacterInformation* twin = Spawn({0, 0.02f, 10}, 1);
-    Frames(30);
+    Frames(60);  // settled from the spawn, so the two move alike
     auto* f = s->GetComponent<CharacterFighting>();
     auto* rot = s->GetComponent<CharacterRotation>();
     // The fighter's momentum along the arena: the joints move it around inside, the push adds to it.

@@ -287,8 +287,9 @@ TEST_F(Firing, AFanStartsHalfItsCountToOneSideSoAnEvenCountLeans) {
         for (std::size_t k = 0; k < got.size(); ++k)
             EXPECT_NEAR(sign * got[k], c.degrees[k], 0.01f) << c.count << " projectiles, number " << k;
         Frames(1);
+        // After a step the velocity is the physics' own: one float step off parallel reads 0.02 degrees.
         for (std::size_t k = 0; k < refs.size(); ++k)
-            if (refs[k]) EXPECT_NEAR(Vector3::Angle(refs[k]->body()->velocity(), facing[k]), 0, 0.01f) << "flies as turned";
+            if (refs[k]) EXPECT_NEAR(Vector3::Angle(refs[k]->body()->velocity(), facing[k]), 0, 0.05f) << "flies as turned";
     }
 }
 
@@ -313,7 +314,8 @@ TEST_F(Firing, SpreadZeroFiresExactlyAlongTheMuzzle) {
             EXPECT_EQ(made[0]->transform()->position().x, 0) << "on the plane";
             Frames(1);
         }
-        EXPECT_LE(widest, c.spread + 0.01f) << "spread " << c.spread;
+        // Angles between unit vectors in single precision read 0.02 to 0.03 degrees for parallel ones.
+        EXPECT_LE(widest, c.spread + 0.05f) << "spread " << c.spread;
         EXPECT_EQ(widest > 0.5f, c.deviates) << "spread " << c.spread;
     }
 }

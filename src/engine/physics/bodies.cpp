@@ -497,12 +497,11 @@ void PhysicsWorld::ApplyMass(BodyState& s) {
 
 void PhysicsWorld::ApplyDamping(BodyState& s) {
     float dt = dt_ > 0 ? dt_ : kFirstStep;
-    auto toBullet = [dt](float drag) {
-        if (!(drag > 0)) return 0.0f;
-        float perStep = std::max(0.0f, 1.0f - drag * dt);
-        return 1.0f - std::pow(perStep, 1.0f / dt);
-    };
-    s.rb->setDamping(toBullet(s.owner->drag), toBullet(s.owner->angularDrag));
+    auto keep = [dt](float drag) { return drag > 0 ? std::max(0.0f, 1.0f - drag * dt) : 1.0f; };
+    s.keepLinear = keep(s.owner->drag);
+    s.keepAngular = keep(s.owner->angularDrag);
+    // The step applies the drag (PreTick), where Bullet would: see BodyState::keepLinear.
+    s.rb->setDamping(0, 0);
 }
 
 void PhysicsWorld::ApplySettings(BodyState& s, bool force) {

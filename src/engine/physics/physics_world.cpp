@@ -254,6 +254,13 @@ void PhysicsWorld::PreTick(float dt) {
             b->pending = false;
         }
         b->vBefore = rb.getLinearVelocity();
+        // The drag, at the point of the step where Bullet damps: before forces and gravity act.
+        if (b->keepLinear != 1) rb.setLinearVelocity(b->vBefore * b->keepLinear);
+        if (b->keepAngular != 1) rb.setAngularVelocity(rb.getAngularVelocity() * b->keepAngular);
+        // The cap holds as the step is solved, not only after it: a turn the game asks for faster
+        // than the cap would otherwise reach the joints at full speed (a held weapon steered hard
+        // about its grip then yanked its holder's arm and threw the whole fighter).
+        CapSpin(*b);
         b->dvExternal = rb.isActive() ? rb.getTotalForce() * (rb.getInvMass() * dt) : btVector3(0, 0, 0);
         b->lastGood = rb.getWorldTransform();
         b->velocitySet = false;
@@ -293,10 +300,16 @@ void PhysicsWorld::AfterStep(float dt) {
                 rb.getInterpolationWorldTransform().getOrigin() += shift;
             }
         }
-        float cap = std::max(0.0f, b->owner->maxAngularVelocity);
-        btScalar w2 = w.length2();
-        if (w2 > cap * cap) rb.setAngularVelocity(w2 > 0 ? w * (cap / std::sqrt(w2)) : btVector3(0, 0, 0));
+        CapSpin(*b);
     }
+}
+
+void PhysicsWorld::CapSpin(BodyState& b) {
+    btRigidBody& rb = *b.rb;
+    float cap = std::max(0.0f, b.owner->maxAngularVelocity);
+    btVector3 w = rb.getAngularVelocity();
+    btScalar w2 = w.length2();
+    if (w2 > cap * cap) rb.setAngularVelocity(w2 > 0 ? w * (cap / std::sqrt(w2)) : btVector3(0, 0, 0));
 }
 
 void PhysicsWorld::WriteBack() {

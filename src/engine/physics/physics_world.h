@@ -112,6 +112,11 @@ struct BodyState {
     float inscribedRadius = 0;        // of the direct shape: sizes the swept test
     BodySettings applied;
     btVector3 force{0, 0, 0}, torque{0, 0, 0}, accel{0, 0, 0}, angAccel{0, 0, 0};
+    // Share of the linear and angular velocity each step keeps (1 − drag·dt, at least 0). The
+    // world applies it itself: as Bullet's own damping, 1 − keep^(1/dt) rounds to 1 in single
+    // precision for a drag above about 15/s at 60 steps a second, and Bullet then stops the body
+    // dead every step (a held weapon's angular drag of 20 froze its every turn).
+    float keepLinear = 1, keepAngular = 1;
     btVector3 vBefore{0, 0, 0};       // linear velocity as the step began
     btVector3 dvExternal{0, 0, 0};    // velocity change that gravity and forces ask for this step
     btTransform lastGood = btTransform::getIdentity();
@@ -256,6 +261,8 @@ private:
     void ApplyTarget(JointState& j, bool toggleOnly);
     void SyncJoints();
     void ProjectJoints();
+    // The body's angular speed down to its maxAngularVelocity.
+    static void CapSpin(BodyState& b);
     detail::JointFrameKey FrameKeyOf(const Joint* j) const;
 
     // contacts.cpp

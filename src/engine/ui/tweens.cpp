@@ -12,6 +12,7 @@ RB_REFLECT(UITweener, Component) {
     t.Field("style", &UITweener::style);
     t.Field("method", &UITweener::method);
     t.Field("ignoreTimeScale", &UITweener::ignoreTimeScale);
+    t.Field("onPlay", &UITweener::onPlay);
     t.Field("onFinished", &UITweener::onFinished);
     t.Op("ResetToBeginning", &UITweener::ResetToBeginning);
     t.Op("PlayForward", &UITweener::PlayForward);
@@ -58,6 +59,7 @@ void UITweener::Update() {
     if (!started_) {
         started_ = true;
         delayLeft_ = delay;
+        EventDelegate::ExecuteAll(onPlay);
     }
     if (delayLeft_ > 0) {
         delayLeft_ -= dt;

@@ -1,0 +1,342 @@
+#include "autopilot/autopilot.h"
+
+#include <cctype>
+#include <initializer_list>
+
+#include "platform/application.h"
+#include "platform/debug.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "progress/stored_keys.h"
+#include "stickman/character_information.h"
+
+namespace rb {
+
+namespace {
+
+// What the match screen's centre text says as a wave's fight begins.
+constexpr const char* kFightText = "Fight!";
+
+// The results' verdicts as they read.
+struct Verdict {
+    const char* text;
+    bool win;
+};
+constexpr Verdict kVerdicts[] = {{"你赢了", true}, {"你输了", false}};
+
+// Button names of the continue offer, and of screens left by closing them; a trailing * matches
+// any name that starts so.
+constexpr std::initializer_list<const char*> kContinueButtons = {"ButtonContinue*", "ButtonRevive*", "ButtonWatchToContinue",
+                                                                 "ButtonPayToContinue"};
+constexpr std::initializer_list<const char*> kDeclineButtons = {"ButtonNoThanks", "ButtonDecline"};
+constexpr std::initializer_list<const char*> kHarmlessButtons = {"ButtonClose*", "ButtonBack*"};
+constexpr std::initializer_list<const char*> kFightButtons = {"ButtonAttack", "ButtonLeft", "ButtonRight", "ButtonJump"};
+
+// The power-up buttons and the stock counts on them, in the catalogue's order.
+constexpr const char* kPowerUpButtons[3] = {"ButtonHeal", "ButtonImmortal", "ButtonFreeze"};
+constexpr const char* kPowerUpCounts[3] = {"ButtonHeal/LabelHealCount", "ButtonImmortal/LabelImmortalCount",
+                                           "ButtonFreeze/LabelFreezeCount"};
+
+// The HUD pieces read during a fight and on the results.
+constexpr const char* kCentreText = "InPlay/CentreText";
+constexpr const char* kHealthBar = "PlayerHealth/Fill";
+constexpr const char* kVerdictText = "PostGame/Verdict";
+constexpr const char* kTotalCoins = "Total/Amount";
+constexpr const char* kKillsLine = "Kills/Text";
+constexpr const char* kLevelLine = "Window/Level/Text";
+
+bool NameMatches(const std::string& name, const char* pattern) {
+    std::string_view p(pattern);
+    if (!p.empty() && p.back() == '*') return name.compare(0, p.size() - 1, p.substr(0, p.size() - 1)) == 0;
+    return name == p;
+}
+
+const SeenButton* FindAny(const ScreenView& v, std::initializer_list<const char*> names, bool settled) {
+    for (const SeenButton& b : v.buttons())
+        for (const char* n : names)
+            if (NameMatches(b.name, n) && (b.settled || !settled)) return &b;
+    return nullptr;
+}
+
+// The first whole number in a text ("+126", "最后一击 2 敌人"), or -1.
+int FirstNumber(const std::string& s) {
+    long v = -1;
+    for (char ch : s) {
+        if (std::isdigit(static_cast<unsigned char>(ch))) {
+            v = (v < 0 ? 0 : v) * 10 + (ch - '0');
+            if (v > 1'000'000'000) return -1;  // not a count any screen shows
+        } else if (v >= 0) {
+            break;
+        }
+    }
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+Autopilot& Autopilot::Get() {
+    static Autopilot pilot;
+    return pilot;
+}
+
+void Autopilot::Install() {
+    static const bool installed = [] {
+        RegisterSystem(&Get(), kOrder);
+        return true;
+    }();
+    (void)installed;
+}
+
+void Autopilot::Init(const EngineOptions& o) {
+    enabled_ = o.autoplay;
+    rng_.seed(o.seed);
+    tally_ = {};
+    fingers_.Forget();
+    view_.Forget();
+    pilot_.Reset();
+    screen_ = Screen::Unknown;
+    screenSince_ = 0;
+    lastStoreRead_ = -100;
+    centreText_.clear();
+    if (enabled_) {
+        Debug::Log("autopilot: on; it plays through the screen's buttons");
+        Publish();
+    }
+}
+
+void Autopilot::OnReset() {
+    // The world went with every touch in it.
+    fingers_.Forget();
+    view_.Forget();
+    screen_ = Screen::Unknown;
+    walkingOn_ = 0;
+}
+
+void Autopilot::PollInput() {
+    if (!enabled_) return;
+    const float now = Time::unscaledTime();
+    view_.Read(now);
+    CountNonFinite();
+    Screen s = Recognise();
+    if (s != screen_) Enter(s, now);
+    CountWaves();
+    ReadStore(now);
+    Act(now);
+    Publish();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screens
+// ---------------------------------------------------------------------------------------------
+
+Autopilot::Screen Autopilot::Recognise() const {
+    if (FindAny(view_, kContinueButtons, false) || FindAny(view_, kDeclineButtons, false)) return Screen::Offer;
+    if (view_.Button("ButtonReplay") || view_.Button("ButtonMenu")) return Screen::Results;
+    if (view_.Button("ButtonStart")) return Screen::WeaponChoice;
+    if (view_.Button("ButtonCloseOptions")) return Screen::Options;
+    if (view_.Button("ButtonPlay")) return Screen::Menu;
+    if (FindAny(view_, kFightButtons, false)) return Screen::Fight;
+    if (view_.Text(kCentreText)) return Screen::MatchHud;
+    return Screen::Unknown;
+}
+
+void Autopilot::Enter(Screen s, float now) {
+    if (screen_ == Screen::Fight) {
+        fingers_.LiftAll();
+        walkingOn_ = 0;
+    }
+    screen_ = s;
+    screenSince_ = now;
+    std::uniform_real_distribution<float> read(kReadMin, kReadMax);
+    readPause_ = read(rng_);
+    nextTapAt_ = now + readPause_;
+    unknownLogged_ = false;
+    if (s == Screen::WeaponChoice) {
+        weaponChosen_ = false;
+        pilot_.Reset();
+    }
+    if (s == Screen::Fight) pilot_.Reset();
+    if (s == Screen::Results) Results(now, true);
+}
+
+void Autopilot::Act(float now) {
+    switch (screen_) {
+        case Screen::Menu: TapWhenReady("ButtonPlay", now); break;
+        case Screen::Options: TapWhenReady("ButtonCloseOptions", now); break;
+        case Screen::WeaponChoice: WeaponChoice(now); break;
+        case Screen::Fight: Fight(now); break;
+        case Screen::Offer: Offer(now); break;
+        case Screen::Results: Results(now, false); break;
+        case Screen::MatchHud:
+            fingers_.LiftAll();
+            walkingOn_ = 0;
+            break;
+        case Screen::Unknown: Unknown(now); break;
+    }
+}
+
+bool Autopilot::TapWhenReady(const char* name, float now) {
+    if (now < nextTapAt_) return false;
+    const SeenButton* b = view_.Pressable(name);
+    if (!b) return false;
+    fingers_.Tap(Fingers::Menu, b->centre);
+    nextTapAt_ = now + kRetryAfter;
+    return true;
+}
+
+void Autopilot::WeaponChoice(float now) {
+    if (!weaponChosen_ && now >= nextTapAt_) {
+        std::vector<const SeenButton*> rows;
+        for (const SeenButton* b : view_.ButtonsStartingWith("ButtonWeapon"))
+            if (b->settled) rows.push_back(b);
+        if (!rows.empty()) {
+            // A weapon the player owns, any of them: people try what they have.
+            std::uniform_int_distribution<std::size_t> pick(0, rows.size() - 1);
+            fingers_.Tap(Fingers::Menu, rows[pick(rng_)]->centre);
+            nextTapAt_ = now + kAfterChoice;
+            weaponChosen_ = true;
+            return;
+        }
+        // No row to choose from (or none settles): start as it is.
+        if (now - screenSince_ > kRetryAfter || !view_.Button("ButtonNoWeapon")) weaponChosen_ = true;
+    }
+    if (weaponChosen_) TapWhenReady("ButtonStart", now);
+}
+
+void Autopilot::Offer(float now) {
+    if (now < nextTapAt_) return;
+    const SeenButton* b = nullptr;
+    // One continue a match; after that, or when none is offered, the decline once it shows.
+    if (!continuedThisMatch_ && (b = FindAny(view_, kContinueButtons, true))) continuedThisMatch_ = true;
+    else b = FindAny(view_, kDeclineButtons, true);
+    if (!b) return;
+    fingers_.Tap(Fingers::Menu, b->centre);
+    nextTapAt_ = now + kRetryAfter;
+}
+
+void Autopilot::Results(float now, bool entering) {
+    if (entering) {
+        ++tally_.matches;
+        continuedThisMatch_ = false;
+        nextTapAt_ = now + kResultsRead;
+        lastStoreRead_ = -100;  // a won match raises the stored level as its results show
+        const SeenText* verdict = view_.Text(kVerdictText);
+        const char* outcome = "ended";
+        for (const Verdict& v : kVerdicts)
+            if (verdict && verdict->text == v.text) {
+                ++(v.win ? tally_.wins : tally_.losses);
+                outcome = v.win ? "won" : "lost";
+            }
+        int coins = 0, kills = 0, level = -1;
+        if (const SeenText* t = view_.Text(kTotalCoins)) coins = std::max(0, FirstNumber(t->text));
+        if (const SeenText* t = view_.Text(kKillsLine)) kills = std::max(0, FirstNumber(t->text));
+        if (const SeenText* t = view_.Text(kLevelLine)) level = FirstNumber(t->text);
+        tally_.coinsEarned += coins;
+        tally_.playerKills += kills;
+        Debug::Log(Format("autopilot: %.1f s: match %d %s at level %d: +%d coins, %d kills", now, tally_.matches, outcome, level, coins, kills));
+        return;
+    }
+    const bool toMenu = tally_.matches % kMenuEvery == 0;
+    if (!TapWhenReady(toMenu ? "ButtonMenu" : "ButtonReplay", now)) TapWhenReady(toMenu ? "ButtonReplay" : "ButtonMenu", now);
+}
+
+void Autopilot::Unknown(float now) {
+    fingers_.LiftAll();
+    walkingOn_ = 0;
+    if (now - screenSince_ < kUnknownPatience) return;
+    if (!unknownLogged_) {
+        unknownLogged_ = true;
+        Debug::LogWarning(Format("autopilot: nothing it knows on screen for %.0f s in scene '%s' (buttons: %s); it waits, "
+                                 "pressing only buttons that close or go back",
+                                 kUnknownPatience, SceneManager::GetActiveScene().name.c_str(), view_.ButtonNames().c_str()));
+    }
+    if (now < nextTapAt_) return;
+    if (const SeenButton* b = FindAny(view_, kHarmlessButtons, true)) fingers_.Tap(Fingers::Menu, b->centre);
+    nextTapAt_ = now + kUnknownPressEvery;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fight
+// ---------------------------------------------------------------------------------------------
+
+void Autopilot::Fight(float now) {
+    if (!arena_.Read()) {
+        fingers_.LiftAll();
+        walkingOn_ = 0;
+        return;
+    }
+    PanelView panel;
+    if (const SeenBar* bar = view_.Bar(kHealthBar)) panel.health = bar->fill;
+    for (int i = 0; i < 3; ++i)
+        if (const SeenText* t = view_.Text(kPowerUpCounts[i]); t && view_.Button(kPowerUpButtons[i])) panel.stock[static_cast<std::size_t>(i)] = std::max(0, FirstNumber(t->text));
+    const Hands h = pilot_.Decide(arena_, panel, now);
+
+    const char* walkButton = h.walk > 0 ? "ButtonLeft" : h.walk < 0 ? "ButtonRight" : nullptr;
+    if (!walkButton) {
+        fingers_.Lift(Fingers::Walk);
+        walkingOn_ = 0;
+    } else if (walkingOn_ != h.walk || !fingers_.IsDown(Fingers::Walk)) {
+        if (const SeenButton* b = view_.Button(walkButton)) {
+            fingers_.Press(Fingers::Walk, b->centre);
+            walkingOn_ = h.walk;
+        }
+    }
+    if (!h.attack) {
+        fingers_.Lift(Fingers::Attack);
+    } else if (!fingers_.IsDown(Fingers::Attack)) {
+        if (const SeenButton* b = view_.Button("ButtonAttack")) fingers_.Press(Fingers::Attack, b->centre);
+    }
+    if (h.jump)
+        if (const SeenButton* b = view_.Button("ButtonJump")) fingers_.Tap(Fingers::Jump, b->centre);
+    if (h.powerUp >= 0)
+        if (const SeenButton* b = view_.Button(kPowerUpButtons[h.powerUp])) {
+            fingers_.Tap(Fingers::Power, b->centre);
+            Debug::Log(Format("autopilot: %.1f s: %s at %.0f%% health", now, kPowerUpButtons[h.powerUp], panel.health * 100));
+        }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Counting
+// ---------------------------------------------------------------------------------------------
+
+void Autopilot::CountWaves() {
+    const SeenText* t = view_.Text(kCentreText);
+    const std::string now = t ? t->text : std::string();
+    if (now == centreText_) return;
+    if (now == kFightText) ++tally_.waves;
+    centreText_ = now;
+}
+
+void Autopilot::CountNonFinite() {
+    for (const CharacterInformation* s : FindObjectsOfType<CharacterInformation>())
+        for (const Ref<Rigidbody>& r : s->rigidbodies)
+            if (r && !(r->position().IsFinite() && r->velocity().IsFinite())) ++tally_.nanCount;
+}
+
+void Autopilot::ReadStore(float now) {
+    if (now - lastStoreRead_ < kStoreEvery) return;
+    lastStoreRead_ = now;
+    tally_.level = stored::QuickPlayLevel.Get();
+    tally_.coins = stored::UserCoin.Get();
+    if (tally_.levelStart < 0) tally_.levelStart = tally_.level;
+    if (tally_.coinsStart < 0) tally_.coinsStart = tally_.coins;
+}
+
+void Autopilot::Publish() const {
+    Application::SetProbe("matches", tally_.matches);
+    Application::SetProbe("waves", tally_.waves);
+    Application::SetProbe("wins", tally_.wins);
+    Application::SetProbe("losses", tally_.losses);
+    Application::SetProbe("coins_earned", tally_.coinsEarned);
+    Application::SetProbe("player_kills", tally_.playerKills);
+    Application::SetProbe("nan_count", static_cast<double>(tally_.nanCount));
+    if (tally_.level >= 0) {
+        Application::SetProbe("level", tally_.level);
+        Application::SetProbe("level_start", tally_.levelStart);
+        Application::SetProbe("coins", tally_.coins);
+        Application::SetProbe("coins_start", tally_.coinsStart);
+    }
+}
+
+}  // namespace rb

@@ -1,0 +1,114 @@
+// The --autoplay pilot: it plays the game as a person does, through the screen alone. Each frame,
+// before the input system takes the frame's touches, it looks at what the last frame drew (the
+// widgets on screen, the arena behind them), decides, and presses with its fingers: touches queued
+// into the input system at the centres of the game's own buttons, found by their names. It never
+// calls game code to make anything happen, so whatever it reaches, a player can reach.
+//
+// The screens it knows, by the buttons on them, and what it presses there:
+//   main menu        ButtonPlay
+//   options          ButtonCloseOptions
+//   weapon choice    one of the ButtonWeapon<id> rows (an owned weapon), then ButtonStart
+//   fight            ButtonLeft / ButtonRight held, ButtonJump tapped, ButtonAttack held,
+//                    ButtonHeal / ButtonImmortal / ButtonFreeze tapped (fight_pilot.h decides)
+//   continue offer   a continue button once a match, else the decline button when it shows
+//   results          ButtonReplay, and every third match ButtonMenu
+// Between fights (the count-down, the wave change, the verdict) it waits with its fingers up. On a
+// screen it does not know it waits too; past a while it says so once in the log and presses only
+// buttons that close or go back.
+//
+// The report's probes, counted from what the screen shows and the store keeps: matches (results
+// screens reached), waves (fights begun: "Fight!" shown), wins, losses (the verdict), level and
+// coins (stored now; level_start and coins_start when first read), coins_earned (the results'
+// totals), player_kills (the results' kill lines), nan_count (non-finite bodies of the fighters).
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "autopilot/arena_view.h"
+#include "autopilot/fight_pilot.h"
+#include "autopilot/fingers.h"
+#include "autopilot/screen_view.h"
+#include "engine/core/system.h"
+
+namespace rb {
+
+class Autopilot : public EngineSystem {
+public:
+    enum class Screen { Unknown, Menu, Options, WeaponChoice, Fight, MatchHud, Offer, Results };
+
+    struct Tally {
+        int matches = 0, waves = 0, wins = 0, losses = 0;
+        int coinsEarned = 0, playerKills = 0;
+        long nanCount = 0;
+        int levelStart = -1, level = -1, coinsStart = -1, coins = -1;  // -1: not read yet
+    };
+
+    static Autopilot& Get();
+    // Joins the frame, once; main() calls it for --autoplay before the facilities start.
+    static void Install();
+
+    const char* Name() const override { return "autopilot"; }
+    // On only with EngineOptions::autoplay; the seed drives its few random choices.
+    void Init(const EngineOptions& o) override;
+    void PollInput() override;
+    void OnReset() override;
+
+    bool enabled() const { return enabled_; }
+    Screen screen() const { return screen_; }
+    const Tally& tally() const { return tally_; }
+    long presses() const { return fingers_.presses(); }
+
+    // --- timing, as a person's
+    // Runs before the input system (200), which takes the touches queued this frame.
+    static constexpr int kOrder = 190;
+    // A new screen is read for a moment before the first press: between these many seconds.
+    static constexpr float kReadMin = 0.5f, kReadMax = 1.0f;
+    // The results are read longer.
+    static constexpr float kResultsRead = 2.0f;
+    // A press that changed nothing is tried again after this long.
+    static constexpr float kRetryAfter = 2.5f;
+    // After choosing a weapon row, this long before pressing start.
+    static constexpr float kAfterChoice = 0.6f;
+    // Nothing known on screen for this long is worth a line in the log.
+    static constexpr float kUnknownPatience = 10;
+    // On a screen it does not know, a closing button is pressed at most this often.
+    static constexpr float kUnknownPressEvery = 3;
+    // Every this many matches the results go to the menu instead of replaying.
+    static constexpr int kMenuEvery = 3;
+    // The store is read this often (it is a file, not memory).
+    static constexpr float kStoreEvery = 5;
+
+private:
+    Screen Recognise() const;
+    void Enter(Screen s, float now);
+    void Act(float now);
+    void Fight(float now);
+    void Results(float now, bool entering);
+    void Offer(float now);
+    void WeaponChoice(float now);
+    void Unknown(float now);
+    // A settled button tapped with the menu finger, once the screen has been read (or the last
+    // press given time to work); true when it was.
+    bool TapWhenReady(const char* name, float now);
+    void CountWaves();
+    void CountNonFinite();
+    void ReadStore(float now);
+    void Publish() const;
+
+    bool enabled_ = false;
+    std::mt19937 rng_;
+    ScreenView view_;
+    ArenaView arena_;
+    FightPilot pilot_;
+    Fingers fingers_;
+    Tally tally_;
+    Screen screen_ = Screen::Unknown;
+    float screenSince_ = 0, readPause_ = kReadMin, nextTapAt_ = 0, lastStoreRead_ = -100;
+    bool weaponChosen_ = false, unknownLogged_ = false, continuedThisMatch_ = false;
+    int walkingOn_ = 0;  // which walking button the walk finger holds: +1 left, -1 right
+    std::string centreText_;
+};
+
+}  // namespace rb

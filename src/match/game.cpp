@@ -1,0 +1,261 @@
+// The match controller's own part: start-up, the main menu, the developer keys, clearing a match.
+#include "match/game.h"
+
+#include "control/ai_controller.h"
+#include "control/controller.h"
+#include "match/ingame_ui.h"
+#include "match/map.h"
+#include "match/weather_selector.h"
+#include "menu/menu_ui.h"
+#include "platform/input.h"
+#include "progress/persisten_data.h"
+#include "progress/storage.h"
+#include "stickman/character_health.h"
+#include "stickman/character_information.h"
+#include "stickman/show_damage.h"
+#include "weapons/weapon.h"
+
+namespace rb {
+
+RB_REFLECT(Game, FighterRoster) {
+    t.Field("playerTemplate", &Game::playerTemplate);
+    t.Field("mapTemplates", &Game::mapTemplates);
+    t.Field("playerController", &Game::playerController);
+    t.Field("AllowComputer", &Game::AllowComputer);
+    t.Field("menuUI", &Game::menuUI);
+    t.Field("ingameUI", &Game::ingameUI);
+    t.Field("weaponSpawns", &Game::weaponSpawns);
+    t.Field("playerColors", &Game::playerColors);
+    t.Field("bgSprites", &Game::bgSprites);
+    t.Field("mapBackground", &Game::mapBackground);
+    t.Field("reDropTime", &Game::reDropTime);
+    t.Field("explodingBox", &Game::explodingBox);
+    t.Field("damageDisplay", &Game::damageDisplay);
+    t.Field("weather", &Game::weather);
+    t.Field("blur", &Game::blur);
+    t.Field("lbLevelOutMenu", &Game::lbLevelOutMenu);
+    t.Field("CoinTween", &Game::CoinTween);
+    t.Field("MenuButtonTween", &Game::MenuButtonTween);
+    t.Field("PlayButtonTween", &Game::PlayButtonTween);
+    t.Op("LoadMenu", &Game::LoadMenu);
+    t.Op("ShowBlur", &Game::ShowBlur);
+    t.Op("ShowMenuButtons", &Game::ShowMenuButtons);
+    t.Op("PauseGame", &Game::PauseGame);
+    t.Op("ResumeGame", &Game::ResumeGame);
+    t.Op("ClearOlds", &Game::ClearOlds);
+    t.Op("StartNewGame", &Game::StartNewGame);
+    t.Op("TouchToStartGame", &Game::TouchToStartGame);
+    t.Op("ShowCallRespawn", &Game::ShowCallRespawn);
+    t.Op("EndGame", &Game::EndGame);
+    t.Op("ContinueAfterOffer", &Game::ContinueAfterOffer);
+    t.Op("DeclineOffer", &Game::DeclineOffer);
+}
+
+namespace {
+void Warn(const Game& g, const char* what) {
+    Debug::LogWarning(Format("%s: the match controller has no %s", g.gameObject()->name.c_str(), what));
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+// ---------------------------------------------------------------------------------------------
+
+float Game::StickmanHandDamage() const { return gameSession ? gameSession->GetStickmanBaseHandDamage() : 0; }
+
+int Game::GameSessionLevel() const { return QuickplayMode::Level(); }
+
+int Game::AlivePlayers() const {
+    int alive = 0;
+    for (const auto& p : players)
+        if (p && p->isAlive) ++alive;
+    return alive;
+}
+
+std::vector<CharacterInformation*> Game::PresentFighters() const {
+    std::vector<CharacterInformation*> out;
+    for (const auto& p : players)
+        if (p) out.push_back(p.get());
+    return out;
+}
+
+std::vector<CharacterInformation*> Game::Opponents() const {
+    std::vector<CharacterInformation*> out;
+    for (std::size_t i = 1; i < players.size(); ++i)
+        if (players[i]) out.push_back(players[i].get());
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and clean-up
+// ---------------------------------------------------------------------------------------------
+
+void Game::Awake() {
+    instance_ = this;
+    gameSession = std::make_unique<QuickplayMode>(mapTemplates);
+    gameSession->OnLevelPointChange.Add(this, &Game::ShowLevelProgress);
+    players.assign(kFighters, nullptr);
+    weaponCreated.clear();
+    previousSpawn.clear();
+    createdBox.clear();
+
+    // Every link is needed by some operation; name the missing ones once, here.
+    if (!playerTemplate) Warn(*this, "fighter template (playerTemplate)");
+    if (mapTemplates.empty()) Warn(*this, "stages (mapTemplates): no match can start");
+    if (!playerController) Warn(*this, "player controller (playerController)");
+    if (!menuUI) Warn(*this, "main menu (menuUI)");
+    if (!ingameUI) Warn(*this, "HUD (ingameUI)");
+    if (playerColors.size() < static_cast<std::size_t>(kFighters)) Warn(*this, "colour for every fighter slot");
+    if (bgSprites.size() <= static_cast<std::size_t>(kMenuBackground)) Warn(*this, "menu background (bgSprites[5])");
+    if (!explodingBox) Warn(*this, "exploding box template (explodingBox)");
+}
+
+void Game::Start() {
+    Application::SetTargetFrameRate(kTargetFrameRate);
+    PersistenData::SetOutfitLevel(0, 0);  // outfit 0 is owned on every start
+    LoadMenu(true);
+}
+
+void Game::OnDestroy() {
+    if (gameSession) gameSession->OnLevelPointChange.Remove(this, &Game::ShowLevelProgress);
+    StopListeningToFighters();
+    if (instance_.get() == this) instance_.Reset();
+}
+
+void Game::StopListeningToFighters() {
+    for (const auto& p : players)
+        if (p && p->characterHealth) p->characterHealth->OnStickmanDie.Remove(this, &Game::OnStickmanDie);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The main menu
+// ---------------------------------------------------------------------------------------------
+
+void Game::LoadMenu(bool start) {
+    if (lbLevelOutMenu) lbLevelOutMenu->SetText(kLevelCaption + std::to_string(QuickplayMode::Level() + 1));
+    ShowBlur(false);
+    if (mapBackground && bgSprites.size() > static_cast<std::size_t>(kMenuBackground))
+        mapBackground->sprite = bgSprites[kMenuBackground];
+    inGameplay = false;
+    StopAllRoutines();
+    // A wave change cut short here would leave its slow physics step behind.
+    Time::SetFixedDeltaTime(kNormalStep);
+    ClearOlds();
+    if (menuUI) menuUI->Show();
+    if (ingameUI) ingameUI->Hide();
+    StartRoutine(ShowBtns(start), "ShowBtns");
+}
+
+void Game::ShowMenuButtons(bool start) { StartRoutine(ShowBtns(start), "ShowBtns"); }
+
+Routine Game::ShowBtns(bool start) {
+    if (CoinTween) {
+        CoinTween->ResetToBeginning();
+        CoinTween->PlayForward();
+    }
+    // Each button rises from 200 below its resting place. The resting place is taken the first
+    // time, so that a menu shown again while the buttons are still rising does not sink them.
+    buttonRest_.resize(MenuButtonTween.size());
+    for (std::size_t i = 0; i < MenuButtonTween.size(); ++i) {
+        TweenPosition* t = MenuButtonTween[i].get();
+        if (!t) continue;
+        if (!buttonRest_[i]) buttonRest_[i] = t->transform()->localPosition();
+        Vector3 rest = *buttonRest_[i];
+        t->from = rest - Vector3{0, kButtonDrop, 0};
+        t->to = rest;
+        t->duration = kButtonRise;
+        t->ResetToBeginning();
+    }
+    if (PlayButtonTween) PlayButtonTween->ResetToBeginning();
+    if (start) co_await WaitRealtime(kFirstMenuPause);
+    for (const auto& t : MenuButtonTween) {
+        co_await WaitRealtime(kButtonGap);
+        if (t) t->PlayForward();
+    }
+    co_await WaitRealtime(kButtonGap);
+    if (PlayButtonTween) PlayButtonTween->PlayForward();
+}
+
+void Game::LoadGameplay(GameplayMode mode, int level) {
+    ShowBlur(true);
+    playingMode = mode;
+    levelID = level;
+    if (menuUI) menuUI->Hide();
+    if (ingameUI) ingameUI->Show();
+    StartNewGame();
+}
+
+void Game::ShowBlur(bool show) {
+    if (blur) blur->SetEnabled(show);
+}
+
+void Game::ShowLevelProgress(float current, float target) {
+    if (ingameUI) ingameUI->ShowProgress(current, target);
+}
+
+void Game::PauseGame() {
+    Time::SetTimeScale(0);
+    if (playerController) playerController->HideController(true);
+}
+
+void Game::ResumeGame() {
+    Time::SetTimeScale(1);
+    if (playerController) playerController->ShowController();
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a match leaves behind
+// ---------------------------------------------------------------------------------------------
+
+void Game::ClearOlds() {
+    // The slots keep their (now dead) references until the next match fills them.
+    for (const auto& p : players)
+        if (p) Destroy(p->gameObject());
+    RemoveCreatedWeapons();
+    RemoveBoxes();
+    if (playingMap) Destroy(playingMap->gameObject());
+}
+
+void Game::RemoveCreatedWeapons() {
+    for (const auto& w : weaponCreated)
+        if (w) Destroy(w->gameObject());
+    weaponCreated.clear();
+}
+
+void Game::RemoveBoxes() {
+    for (const auto& b : createdBox)
+        if (b) Destroy(b.get());
+    createdBox.clear();
+}
+
+void Game::SetCharacterLayer(GameObject* object, int layer) {
+    if (!object) return;
+    object->SetLayer(layer);
+    for (Transform* child : object->transform()->children()) SetCharacterLayer(child->gameObject(), layer);
+}
+
+void Game::StopRoutineIfRunning(RoutineHandle& handle) {
+    if (handle) StopRoutine(handle);
+    handle = {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Developer keys
+// ---------------------------------------------------------------------------------------------
+
+void Game::Update() {
+    CharacterInformation* player = players.empty() ? nullptr : players[0].get();
+    // H: every opponent falls to the player at once. In the menu the slots hold nobody.
+    if (Input::GetKeyDown(KeyCode::H)) {
+        for (CharacterInformation* o : Opponents())
+            if (o->characterHealth) o->characterHealth->TakeDamage(kDebugKillDamage, player, false);
+    }
+    // O: a random weapon at level 10 straight into the player's hands.
+    if (Input::GetKeyDown(KeyCode::O) && player) {
+        Storage* storage = Storage::instance();
+        int count = storage ? static_cast<int>(storage->weapons.size()) : 0;
+        SpawnWeapon(Random::Range(0, count), player, Vector3::zero(), true, kGrantedWeaponLevel);
+    }
+}
+
+}  // namespace rb

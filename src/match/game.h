@@ -1,0 +1,213 @@
+// The match controller: one on a root object of the "Gameplay" scene, reached by everything else
+// through Game::instance(). It shows the main menu, builds and runs a quick-play match when the menu
+// asks for one (four fighters, waves on changing stages, weapon drops and exploding boxes, the
+// verdict and the results) and returns to the menu afterwards. It owns the quick-play session, the
+// fighters of the match, the stage being played and the weapons and boxes the match made.
+//
+// [SECTION] Controller  — game.cpp: start-up, the menu, per-frame developer keys, clean-up
+// [SECTION] Match       — match_lifecycle.cpp: spawning, count-down, waves, continue offer, end
+// [SECTION] Drops       — drops.cpp: SpawnWeapon, the timed drops, the exploding boxes
+// [SECTION] Stage       — spawn_map.cpp: placing the session's stage
+//
+// Every routine of a match is started on this component, so "stop all routines" ends them all; the
+// long-lived ones keep their handles so that they can be stopped and started again from the top.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/fighter_roster.h"
+#include "match/quickplay_mode.h"
+#include "platform/core.h"
+#include "platform/render.h"
+#include "platform/widgets.h"
+
+namespace rb {
+
+class CharacterInformation;
+class Controller;
+class IngameUI;
+class Map;
+class MenuUI;
+class ShowDamage;
+class Weapon;
+class WeatherSelector;
+
+class Game : public FighterRoster {
+    RB_TYPE(Game)
+public:
+    enum class GameplayMode : int { QUICK_PLAY = 0 };
+
+    // The controller of the loaded scene, or null.
+    static Game* instance() { return instance_.get(); }
+
+    // Scene fields
+    Ref<CharacterInformation> playerTemplate;  // the template of all four fighters
+    std::vector<Ref<Map>> mapTemplates;        // the stages; also the session's pool
+    Ref<Controller> playerController;          // its info is the player's stickman during a match
+    bool AllowComputer = true;                 // opponents are steered by the computer
+    Ref<MenuUI> menuUI;                        // the main menu
+    Ref<IngameUI> ingameUI;                    // the match's HUD and results
+    std::vector<Ref<Transform>> weaponSpawns;  // the weapon drop points
+    std::vector<Color> playerColors;           // slot colours; 0 to 3 are used
+    std::vector<std::string> bgSprites;        // backgrounds; entry 5 is the menu's
+    Ref<ScreenBackground> mapBackground;       // the picture behind the arena and the menu
+    float reDropTime = kReDropTime;            // seconds between two timed weapon drops
+    Ref<GameObject> explodingBox;              // the template of an exploding box
+    Ref<ShowDamage> damageDisplay;             // floating damage numbers
+    Ref<WeatherSelector> weather;
+    Ref<BlurEffect> blur;                      // blurs the whole view while enabled
+    Ref<UILabel> lbLevelOutMenu;               // the main menu's level caption
+    Ref<TweenPosition> CoinTween;              // the menu's coin counter comes in
+    std::vector<Ref<TweenPosition>> MenuButtonTween;  // the menu buttons rise, in this order
+    Ref<TweenScale> PlayButtonTween;           // the play button pops in last
+
+    // Runtime state
+    std::unique_ptr<QuickplayMode> gameSession;
+    std::vector<Ref<CharacterInformation>> players;  // four slots; 0 is the player's stickman
+    Ref<Map> playingMap;
+    RoutineHandle countCoro, endgameCoro, nextGameCoro, spawnWeaponCoro, SpawnExplodingBoxCoro;
+    std::vector<Ref<Weapon>> weaponCreated;   // every weapon made in the current match
+    std::vector<Ref<Weapon>> previousSpawn;   // the weapons of the latest timed drop
+    bool inGameplay = false;
+    std::vector<Ref<GameObject>> createdBox;  // the exploding boxes of the current wave
+    int FreePlayingWeaponID = -1;             // a weapon granted for the next match start only
+    GameplayMode playingMode = GameplayMode::QUICK_PLAY;
+    int levelID = -1;                         // the level asked for by the last LoadGameplay
+    bool isWinQuickPlay = false;
+    float sinceSpawnBox = kFirstBoxAfter;     // seconds to the next exploding box
+    bool alreadyShowRespawn = false;          // the continue offer was made in this wave
+    bool callingEndGame = false;              // the end routine runs; deaths are ignored
+    float sinceSpawnWeapon = 0;               // seconds to the next timed drop
+    bool allowSpawn = false;                  // timed drops may happen
+
+    // --- read-only properties
+    float StickmanHandDamage() const;   // the bare-hand damage of the current level
+    int GameSessionLevel() const;       // the stored quick-play level
+    int AlivePlayers() const;           // fighters of the match still alive
+
+    // --- FighterRoster: a match, over the four slots
+    FightKind fightKind() const override { return FightKind::Match; }
+    const std::vector<Ref<CharacterInformation>>& Fighters() const override { return players; }
+
+    // --- the controller and the menu (game.cpp)
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void LoadMenu(bool start);
+    void LoadGameplay(GameplayMode mode, int levelID);
+    void ShowBlur(bool show);
+    void ShowLevelProgress(float current, float target);
+    void ShowMenuButtons(bool start);
+    void PauseGame();
+    void ResumeGame();
+    void ClearOlds();
+    static void SetCharacterLayer(GameObject* object, int layer);
+    Routine ShowBtns(bool start);
+
+    // --- the match (match_lifecycle.cpp)
+    void StartNewGame();
+    void SpawnPlayers();
+    void CreateSession();
+    void SetPlayersHealth();
+    void TouchToStartGame();
+    Routine coroCount(float waitTime);
+    void AfterCount();
+    void OnStickmanDie(CharacterInformation* caller, CharacterInformation* attacker);
+    void ShowCallRespawn();
+    // The two answers to the continue offer: the player's stickman comes back (full health, five
+    // seconds of immortality) and the fight goes on in the same wave; or the match ends.
+    void ContinueAfterOffer();
+    void DeclineOffer();
+    void EndGame();
+    Routine coroEndgame();
+    Routine coroNextWave();
+    // The ids of the catalogue weapons the player owns, in catalogue order.
+    static std::vector<int> OwnedWeaponIds();
+    // True when a rewarded video can be shown right now; the continue offer needs one.
+    bool IsRewardedReady() const;
+    // Raised when the continue offer is made, every fighter on hold: the offer's panel listens and
+    // answers with ContinueAfterOffer or DeclineOffer. With nobody listening there is no offer.
+    Event<> OnContinueOffer;
+
+    // --- drops (drops.cpp)
+    // Makes catalogue weapon `weaponID` at `position`, into `holder`'s hands when given, else
+    // spinning free; null when the catalogue has no such weapon.
+    Weapon* SpawnWeapon(int weaponID, CharacterInformation* holder, Vector3 position, bool forcePick, int level);
+    Routine coroSpawnWeapon(float delayTime);
+    Routine coroSpawnExplodingBox(float delayTime);
+
+    // --- the stage (spawn_map.cpp)
+    // Places the session's current stage, whatever `mapID` says.
+    void SpawnMap(int mapID);
+    // Spawn points are never higher than this.
+    static constexpr float kSpawnCeiling = 2.5f;
+
+    // --- the match's fixed values
+    static constexpr int kFighters = 4;
+    static constexpr int kFirstFighterLayer = 9;      // fighter i lives on layer 9 + i
+    static constexpr float kReDropTime = 18;
+    static constexpr float kFirstBoxAfter = 5;
+    static constexpr float kBoxInterval = 1.5f;
+    static constexpr float kBoxHeight = 6;
+    static constexpr int kBoxZFrom = -10, kBoxZTo = 10;  // whole numbers in [from, to)
+    static constexpr int kBoxChancePercent = 15;        // fights with exploding boxes
+    static constexpr float kCountStep = 0.75f;          // "3", "2", "1"
+    static constexpr float kFightShown = 0.5f;          // "Fight!"
+    static constexpr float kTextFade = 0.5f;            // count-down, taunts, clearing
+    static constexpr float kWinFade = 2, kLoseFade = 1.5f;
+    static constexpr float kRespawnOfferDelay = 0.5f;
+    static constexpr float kFallenOutBelow = -10;       // no continue offer below this height
+    static constexpr float kSlowMotionScale = 0.5f;
+    static constexpr float kSlowMotionStep = 1.0f / 120;
+    static constexpr float kNormalStep = 1.0f / 60;
+    static constexpr float kSlowMotionSeconds = 1;      // real time
+    static constexpr float kStageSwapWait = 0.8f;
+    static constexpr float kResultsAfter = 2.5f;
+    static constexpr float kPlayerBarScale = 1.0f, kEnemyBarScale = 0.75f;
+    static constexpr Color kPlayerBarColor = Color::Bytes(34, 214, 31, 255);
+    static constexpr Color kEnemyBarColor = Color::Bytes(218, 55, 53, 255);
+    static constexpr float kPlayerDamageReduce = 0.75f;  // the player takes three quarters of a hit
+    static constexpr float kHudBarAlpha = 160.0f / 255;
+    static constexpr int kGrantedWeaponLevel = 10;      // the trial weapon and the O key's
+    static constexpr float kDebugKillDamage = 10000;
+    static constexpr float kSpinTorque = 1000000;       // a free new weapon spins in the arena plane
+    static constexpr float kStageStartZ = -100;         // a new stage slides in from here
+    static constexpr int kMenuBackground = 5;
+    static constexpr int kTargetFrameRate = 60;
+    // The menu's entrance.
+    static constexpr float kButtonDrop = 200;
+    static constexpr float kButtonRise = 0.5f;
+    static constexpr float kFirstMenuPause = 1;
+    static constexpr float kButtonGap = 0.1f;
+
+    static constexpr const char* kLevelCaption = "关卡 ";
+    static constexpr const char* kWinText = "通关！";
+    static constexpr const char* kLoseText = "闯关失败~";
+    static constexpr const char* kFightText = "Fight!";
+    static constexpr const char* kTaunts[] = {"Good!",    "You got'em",  "Get rekt",    "Next! Please",
+                                              "Too Easy", "I want more!", "Look at me!", "Master of stickman"};
+
+private:
+    // The fighters of slots 1 to 3 (present ones), in order.
+    std::vector<CharacterInformation*> Opponents() const;
+    // Every present fighter, in slot order.
+    std::vector<CharacterInformation*> PresentFighters() const;
+    // The computer opponents follow the stored level.
+    void KeepOpponentsAtLevel();
+    void RemoveProjectiles();
+    void RemoveCreatedWeapons();
+    void RemoveBoxes();
+    // Drops the match's death listeners from the fighters it spawned.
+    void StopListeningToFighters();
+    void StopRoutineIfRunning(RoutineHandle& handle);
+
+    inline static Ref<Game> instance_;
+    // The menu buttons' resting places, taken on the first entrance.
+    std::vector<std::optional<Vector3>> buttonRest_;
+};
+
+}  // namespace rb

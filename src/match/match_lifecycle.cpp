@@ -1,0 +1,345 @@
+// A quick-play match: four fighters, a count-down, waves on changing stages until the level's
+// points are reached or the player falls, the verdict and the results.
+#include <iterator>
+#include <string>
+
+#include "control/ai_controller.h"
+#include "control/controller.h"
+#include "match/game.h"
+#include "match/ingame_ui.h"
+#include "match/map.h"
+#include "progress/persisten_data.h"
+#include "progress/storage.h"
+#include "stickman/character_fighting.h"
+#include "stickman/character_health.h"
+#include "stickman/character_information.h"
+#include "stickman/character_step.h"
+#include "weapons/bullet.h"
+#include "weapons/weapon.h"
+
+namespace rb {
+
+namespace {
+int CatalogueWeaponCount() {
+    Storage* s = Storage::instance();
+    return s ? static_cast<int>(s->weapons.size()) : 0;
+}
+
+const OutfitData* CatalogueOutfit(int position) {
+    Storage* s = Storage::instance();
+    if (!s || position < 0 || position >= static_cast<int>(s->outfits.size())) return nullptr;
+    return &s->outfits[static_cast<std::size_t>(position)];
+}
+
+Color WithAlpha(Color c, float a) {
+    c.a = a;
+    return c;
+}
+}  // namespace
+
+std::vector<int> Game::OwnedWeaponIds() {
+    std::vector<int> ids;
+    if (Storage* s = Storage::instance())
+        for (const auto& w : s->weapons)
+            if (w && PersistenData::GetWeaponLevel(w->id) >= 0) ids.push_back(w->id);
+    return ids;
+}
+
+// No advert service runs in this build, so no rewarded video is ever ready.
+bool Game::IsRewardedReady() const { return false; }
+
+void Game::KeepOpponentsAtLevel() {
+    for (CharacterInformation* o : Opponents())
+        if (auto* ai = o->GetComponent<AIController>()) ai->level = GameSessionLevel();
+}
+
+void Game::RemoveProjectiles() {
+    for (Bullet* b : FindObjectsOfType<Bullet>()) Destroy(b->gameObject());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Starting a match
+// ---------------------------------------------------------------------------------------------
+
+void Game::StartNewGame() {
+    callingEndGame = false;
+    isWinQuickPlay = false;
+    if (playerController) playerController->gameObject()->SetActive(true);
+    ClearOlds();
+    StopAllRoutines();
+    Time::SetFixedDeltaTime(kNormalStep);  // a wave change cut short keeps no slow step
+    // The weapon choice, or with nothing owned the count-down at once (its first wait covers the
+    // rest of this start, which finishes in this frame).
+    if (ingameUI) ingameUI->ShowPreGame();
+    SpawnPlayers();
+    if (gameSession) gameSession->ResetSessionData();
+    CreateSession();
+    if (playingMap && playingMap->spawnPosition.size() >= static_cast<std::size_t>(kFighters)) {
+        for (int i = 0; i < kFighters; ++i) {
+            CharacterInformation* p = players[static_cast<std::size_t>(i)].get();
+            Transform* spawn = playingMap->spawnPosition[static_cast<std::size_t>(i)].get();
+            if (!p || !spawn) continue;
+            Transform* node = p->tweener ? p->tweener->transform() : p->transform();
+            node->SetPosition(spawn->position());
+        }
+    } else if (playingMap) {
+        Debug::LogWarning(Format("stage %d has fewer than %d spawn points", playingMap->id, kFighters));
+    }
+    if (ingameUI) ingameUI->ShowPowerUpCount();
+    spawnWeaponCoro = StartRoutine(coroSpawnWeapon(reDropTime), "coroSpawnWeapon");
+    allowSpawn = false;
+    if (ingameUI) {
+        if (ingameUI->sprLevelProgress) ingameUI->sprLevelProgress->SetFillAmount(0);
+        const OutfitData* outfit = CatalogueOutfit(PersistenData::UsingOutfit());
+        ingameUI->ShowPlayingInfo(QuickplayMode::Level(), outfit ? outfit->name : std::string());
+        if (players[0] && players[0]->characterHealth)
+            players[0]->characterHealth->OnHealthChange.Add(ingameUI.get(), &IngameUI::ShowHealthUI);
+        if (ingameUI->sprHealth) ingameUI->sprHealth->SetFillAmount(1);
+    }
+    inGameplay = true;
+}
+
+void Game::SpawnPlayers() {
+    StopListeningToFighters();
+    players.assign(kFighters, nullptr);
+    if (!playerTemplate) return;
+    for (int i = 0; i < kFighters; ++i) {
+        auto slot = static_cast<std::size_t>(i);
+        CharacterInformation* p = Instantiate(playerTemplate.get(), Vector3::zero(), Quaternion::identity());
+        players[slot] = p;
+        if (p->characterHealth) p->characterHealth->OnStickmanDie.Add(this, &Game::OnStickmanDie);
+        p->gameObject()->name = i == 0 ? std::string("You") : "Enemy " + std::to_string(i + 1);
+        Color color = slot < playerColors.size() ? playerColors[slot] : Color::white();
+        p->SetColor(color);
+        if (ingameUI) {
+            if (slot < ingameUI->sprHealthBar.size() && ingameUI->sprHealthBar[slot])
+                ingameUI->sprHealthBar[slot]->SetColor(WithAlpha(color, kHudBarAlpha));
+            if (slot < ingameUI->lbName.size() && ingameUI->lbName[slot]) ingameUI->lbName[slot]->SetColor(color);
+        }
+        // On hold where they are put until the count-down ends, so nobody fights during the
+        // weapon choice.
+        p->Freeze(true);
+    }
+    for (int i = 0; i < kFighters; ++i) SetCharacterLayer(players[static_cast<std::size_t>(i)]->gameObject(), kFirstFighterLayer + i);
+    if (playerController) playerController->SetControl(players[0].get(), this);
+    for (int i = 0; i < kFighters; ++i) {
+        CharacterHealth* h = players[static_cast<std::size_t>(i)]->characterHealth.get();
+        if (!h) continue;
+        if (i == 0) h->SetHealthBar(kPlayerBarScale, kPlayerBarColor);
+        else h->SetHealthBar(kEnemyBarScale, kEnemyBarColor);
+    }
+    if (auto* ai = players[0]->GetComponent<AIController>()) ai->SetEnabled(false);
+    for (CharacterInformation* o : Opponents()) {
+        auto* ai = o->GetComponent<AIController>();
+        if (!ai) continue;
+        ai->SetEnabled(AllowComputer);
+        ai->RegisterEnemies(players);
+    }
+    KeepOpponentsAtLevel();
+    if (players[0]->characterHealth) players[0]->characterHealth->damageReduceMultiplier = kPlayerDamageReduce;
+    if (const OutfitData* worn = CatalogueOutfit(PersistenData::UsingOutfit())) players[0]->SetOutFit(*worn);
+    Storage* storage = Storage::instance();
+    int outfits = storage ? static_cast<int>(storage->outfits.size()) : 0;
+    for (CharacterInformation* o : Opponents())
+        if (const OutfitData* od = CatalogueOutfit(Random::Range(0, outfits))) o->SetOutFit(*od);
+}
+
+void Game::CreateSession() {
+    SetPlayersHealth();
+    for (CharacterInformation* o : Opponents())
+        if (auto* ai = o->GetComponent<AIController>()) {
+            ai->ResetDelay();
+            ai->ResetTarget();
+        }
+    KeepOpponentsAtLevel();
+    if (playerController) playerController->HideController(false);
+    if (gameSession) SpawnMap(gameSession->currentMapID);
+    alreadyShowRespawn = false;
+}
+
+void Game::SetPlayersHealth() {
+    if (!gameSession) return;
+    if (players[0] && players[0]->characterHealth) players[0]->characterHealth->Respawn(gameSession->GetPlayerHealth());
+    for (CharacterInformation* o : Opponents())
+        if (o->characterHealth) o->characterHealth->Respawn(gameSession->GetLevelEnemyHealth());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The count-down and the start of the fight
+// ---------------------------------------------------------------------------------------------
+
+void Game::TouchToStartGame() {
+    if (ingameUI) ingameUI->ShowInplay();
+    StopRoutineIfRunning(countCoro);
+    countCoro = StartRoutine(coroCount(kCountStep), "coroCount");
+}
+
+Routine Game::coroCount(float waitTime) {
+    // Game time throughout: a paused game pauses the count-down.
+    for (const char* step : {"3", "2", "1"}) {
+        if (ingameUI) ingameUI->ShowTime(step, kTextFade);
+        co_await Wait(waitTime);
+    }
+    if (ingameUI) ingameUI->ShowTime(kFightText, kTextFade);
+    co_await Wait(kFightShown);
+    AfterCount();
+    if (ingameUI) ingameUI->ShowTime("", kTextFade);
+}
+
+void Game::AfterCount() {
+    for (CharacterInformation* p : PresentFighters()) p->DeFreeze();
+    CharacterInformation* player = players[0].get();
+    if (FreePlayingWeaponID != -1) {
+        // The trial weapon, once.
+        SpawnWeapon(FreePlayingWeaponID, player, Vector3::zero(), true, kGrantedWeaponLevel);
+        FreePlayingWeaponID = -1;
+    } else if (int chosen = PersistenData::UsingWeapon(); chosen != -1) {
+        SpawnWeapon(chosen, player, Vector3::zero(), true, PersistenData::GetWeaponLevel(chosen));
+    }
+    float chance = gameSession ? gameSession->GetChanceToPickWeapon() : 0;
+    int level = gameSession ? gameSession->GetPickUpWeaponLevel() : 0;
+    for (CharacterInformation* o : Opponents())
+        if (Random::Range(0.0f, 100.0f) < chance)
+            SpawnWeapon(Random::Range(0, CatalogueWeaponCount()), o, Vector3::zero(), true, level);
+    if (playerController) playerController->ShowController();
+    sinceSpawnWeapon = 0;
+    allowSpawn = true;
+    if (Random::Range(0.0f, 100.0f) < static_cast<float>(kBoxChancePercent)) {
+        sinceSpawnBox = kFirstBoxAfter;
+        StopRoutineIfRunning(SpawnExplodingBoxCoro);
+        SpawnExplodingBoxCoro = StartRoutine(coroSpawnExplodingBox(kBoxInterval), "coroSpawnExplodingBox");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deaths, waves and the end
+// ---------------------------------------------------------------------------------------------
+
+void Game::OnStickmanDie(CharacterInformation* caller, CharacterInformation* attacker) {
+    if (callingEndGame) return;
+    if (playingMode != GameplayMode::QUICK_PLAY) return;
+    CharacterInformation* player = playerController ? playerController->info.get() : players[0].get();
+    if (caller == player) {
+        Invoke("ShowCallRespawn", kRespawnOfferDelay);
+        return;
+    }
+    // An opponent fell while the player's stickman is down: no points, no cleared wave.
+    if (!player || !player->isAlive) return;
+    if (gameSession) gameSession->EnemyDie(attacker && attacker == player);
+    if (AlivePlayers() > 1) return;
+    if (gameSession && gameSession->IsCompleted()) {
+        isWinQuickPlay = true;
+        EndGame();
+        return;
+    }
+    StopRoutineIfRunning(nextGameCoro);
+    nextGameCoro = StartRoutine(coroNextWave(), "coroNextWave");
+}
+
+void Game::ShowCallRespawn() {
+    CharacterInformation* player = playerController ? playerController->info.get() : nullptr;
+    bool fellOut = !player || !player->mainRig || player->mainRig->position().y <= kFallenOutBelow;
+    // The offer needs a video to watch and a panel to make it on.
+    if (!IsRewardedReady() || alreadyShowRespawn || fellOut || OnContinueOffer.empty()) {
+        EndGame();
+        return;
+    }
+    alreadyShowRespawn = true;
+    for (CharacterInformation* p : PresentFighters()) p->Freeze(true);
+    if (playerController) playerController->HideController(false);
+    OnContinueOffer.Invoke();
+}
+
+void Game::ContinueAfterOffer() {
+    if (playerController) playerController->Revive();
+    for (CharacterInformation* p : PresentFighters()) p->DeFreeze();
+}
+
+void Game::DeclineOffer() { EndGame(); }
+
+void Game::EndGame() {
+    for (CharacterInformation* p : PresentFighters()) p->DeFreeze();
+    if (ingameUI) {
+        if (isWinQuickPlay) ingameUI->ShowTime(kWinText, kWinFade);
+        else ingameUI->ShowTime(kLoseText, kLoseFade);
+    }
+    if (players[0])
+        if (auto* step = players[0]->GetComponent<CharacterStep>()) step->StopRunAnimation();
+    StopRoutineIfRunning(endgameCoro);
+    endgameCoro = StartRoutine(coroEndgame(), "coroEndgame");
+}
+
+Routine Game::coroEndgame() {
+    callingEndGame = true;
+    StopRoutineIfRunning(SpawnExplodingBoxCoro);
+    StopRoutineIfRunning(spawnWeaponCoro);
+    RemoveProjectiles();
+    if (playerController) playerController->gameObject()->SetActive(false);
+    co_await Wait(kResultsAfter);
+    if (ingameUI) {
+        ingameUI->ShowTime("", kTextFade);
+        ingameUI->ShowPostGame(QuickplayMode::Level(), isWinQuickPlay);
+    }
+    if (isWinQuickPlay) {
+        QuickplayMode::SetLevel(QuickplayMode::Level() + 1);
+        KeepOpponentsAtLevel();
+    }
+    callingEndGame = false;
+    inGameplay = false;
+}
+
+Routine Game::coroNextWave() {
+    StopRoutineIfRunning(SpawnExplodingBoxCoro);
+    RemoveBoxes();
+    if (ingameUI) {
+        constexpr int kTauntCount = static_cast<int>(std::size(kTaunts));
+        ingameUI->ShowTime(kTaunts[Random::Range(0, kTauntCount)], kTextFade);
+    }
+    Time::SetTimeScale(kSlowMotionScale);
+    Time::SetFixedDeltaTime(kSlowMotionStep);
+    if (players[0]) players[0]->waves += 1;
+    allowSpawn = false;
+    co_await WaitRealtime(kSlowMotionSeconds);
+    Time::SetTimeScale(1);
+    Time::SetFixedDeltaTime(kNormalStep);
+    RemoveProjectiles();
+    for (CharacterInformation* p : PresentFighters()) {
+        if (auto* f = p->GetComponent<CharacterFighting>()) f->DropWeapon();
+        p->Freeze(false);
+    }
+    RemoveCreatedWeapons();
+    if (ingameUI) ingameUI->ShowTime("", kTextFade);
+    if (gameSession) gameSession->NextMap();
+    CreateSession();
+    if (playingMap) {
+        // The new stage slides in from far along the arena, all of a piece.
+        playingMap->PrepareToTween();
+        if (TweenPosition* tw = playingMap->tweener.get()) {
+            tw->transform()->SetPosition({0, 0, kStageStartZ});
+            tw->from = tw->transform()->localPosition();
+            tw->to = Vector3::zero();
+            tw->ResetToBeginning();
+            tw->PlayForward();
+        }
+        // Each fighter glides, still on hold, to put its central body on its new spawn point: where
+        // that point will be once the stage, still far along the arena now, has arrived.
+        TweenPosition* slide = playingMap->tweener.get();
+        Vector3 stageTravel = slide ? slide->to - slide->transform()->localPosition() : Vector3::zero();
+        for (int i = 0; i < kFighters && i < static_cast<int>(playingMap->spawnPosition.size()); ++i) {
+            CharacterInformation* p = players[static_cast<std::size_t>(i)].get();
+            Transform* spawn = playingMap->spawnPosition[static_cast<std::size_t>(i)].get();
+            if (!p || !spawn || !p->tweener || !p->mainRig) continue;
+            TweenPosition* tw = p->tweener.get();
+            tw->from = tw->transform()->localPosition();
+            tw->to = spawn->position() + stageTravel - p->mainRig->transform()->localPosition();
+            tw->ResetToBeginning();
+            tw->PlayForward();
+        }
+    }
+    co_await Wait(kStageSwapWait);
+    if (playingMap) playingMap->DoneTween();
+    StopRoutineIfRunning(countCoro);
+    countCoro = StartRoutine(coroCount(kCountStep), "coroCount");
+}
+
+}  // namespace rb

@@ -1,0 +1,39 @@
+// The main menu: a row of buttons over the showcase fight. Play starts a quick-play match; the
+// other buttons open their panel over a blurred background with the menu's own buttons hidden, and
+// each panel returns through the match controller's LoadMenu, which shows the menu (and so its
+// buttons) again.
+#pragma once
+
+#include "match/game_ui.h"
+#include "platform/core.h"
+
+namespace rb {
+
+class Game;
+class OptionsUI;
+
+class MenuUI : public GameUI {
+    RB_TYPE(MenuUI)
+public:
+    // Scene fields
+    Ref<Game> game;
+    Ref<OptionsUI> options;
+    Ref<GameObject> outmenu;  // the menu's own buttons
+
+    // --- bound to the menu's buttons
+    // The match controller's LoadGameplay, quick play, level -1.
+    void PlayGame();
+    void ShowOptions();
+
+    // The menu with its buttons back.
+    void Show() override;
+
+    // Without a link in the scene data, the scene's match controller.
+    void Start() override;
+
+private:
+    // What every panel opened from the menu does first.
+    void LeaveMenuFor();
+};
+
+}  // namespace rb

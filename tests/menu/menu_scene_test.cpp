@@ -1,0 +1,89 @@
+// The main menu in the real "Gameplay" scene, pressed by button names as a player or an --input
+// script would: the options panel over the blurred menu and back, and the play button.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/input/input_system.h"
+#include "match/game.h"
+#include "match/ingame_ui.h"
+#include "menu/menu_ui.h"
+#include "menu/options_ui.h"
+#include "stickman/character_information.h"
+#include "platform/core.h"
+#include "platform/render.h"
+#include "support/store.h"
+
+namespace rb {
+namespace {
+
+class MenuScene : public test::StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        ASSERT_TRUE(SceneManager::LoadScene("Gameplay"));
+        game = Game::instance();
+        ASSERT_NE(game, nullptr);
+        menu = game->menuUI;
+        ASSERT_NE(menu, nullptr);
+        Frames(90);  // the buttons have risen
+    }
+    void Press(const std::string& button) {
+        std::string error;
+        ASSERT_TRUE(InputSystem::Get().LoadScript("0 button " + button + "\n", "press.input", &error)) << error;
+        Frames(2);
+    }
+    bool Blurred() const { return game->blur && game->blur->enabled(); }
+
+    Game* game = nullptr;
+    MenuUI* menu = nullptr;
+};
+
+TEST_F(MenuScene, StartsOnTheMenuWithTheHudHidden) {
+    EXPECT_TRUE(menu->Panel->activeSelf());
+    EXPECT_TRUE(menu->outmenu->activeSelf());
+    EXPECT_FALSE(game->ingameUI->Panel->activeSelf());
+    EXPECT_FALSE(menu->options->Panel->activeSelf());
+    EXPECT_FALSE(Blurred());
+}
+
+TEST_F(MenuScene, OptionsOpenOverTheBlurredMenuAndCloseBackToIt) {
+    Press("ButtonOptions");
+    EXPECT_FALSE(menu->outmenu->activeSelf()) << "the menu's buttons make way";
+    EXPECT_TRUE(menu->options->Panel->activeSelf());
+    EXPECT_TRUE(Blurred());
+
+    Press("ButtonLanguage");
+    EXPECT_EQ(menu->options->lbLanguage->text, "English");
+
+    Press("ButtonCloseOptions");
+    EXPECT_FALSE(menu->options->Panel->activeSelf());
+    EXPECT_TRUE(menu->Panel->activeSelf());
+    EXPECT_TRUE(menu->outmenu->activeSelf()) << "the buttons come back";
+    EXPECT_FALSE(Blurred());
+
+    Press("ButtonPlay");  // and they work again
+    EXPECT_TRUE(game->inGameplay);
+}
+
+TEST_F(MenuScene, PlayLeavesTheMenuForAMatch) {
+    Press("ButtonPlay");
+    EXPECT_FALSE(menu->Panel->activeSelf());
+    EXPECT_TRUE(game->ingameUI->Panel->activeSelf());
+    EXPECT_TRUE(game->inGameplay);
+    int fighters = 0;
+    for (const Ref<CharacterInformation>& f : game->players) fighters += f ? 1 : 0;
+    EXPECT_EQ(fighters, 4);
+}
+
+TEST_F(MenuScene, AHeadlessRunPressingPlayReachesTheFight) {
+    test::GameRun run = test::RunGame({"--scene", "Gameplay", "--seconds", "6", "--input",
+                                       test::Source("tests/scenarios/menu-play.input")});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.report["scene"], "Gameplay");
+    EXPECT_EQ(run.report["probes"].value("hud_screen", -1), 2) << "the fight panel is up";
+    EXPECT_EQ(run.output.find("no enabled hit area"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace rb

@@ -1,0 +1,407 @@
+#!/usr/bin/env python3
+"""Writes the HUD, main-menu and options prefabs (assets/prefabs/IngameUI.json, MainMenu.json,
+Options.json) for the 1280 x 720 reference layout."""
+import json
+import sys
+
+import os
+
+# Run from anywhere: the prefabs land in the repository's assets unless a folder is given.
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "prefabs")
+
+YELLOW = "#FFEA00"
+GREEN = "#22D61F"
+GREY = "#C8C8C8"
+ORANGE = "#FF9228"
+
+
+def ref(path):
+    return {"ref": path}
+
+
+def obj(name, pos=(0, 0), comps=(), children=(), id=None, active=True, scale=None, comment=None):
+    o = {"name": name}
+    if comment:
+        o["comment"] = comment
+    if id:
+        o["id"] = id
+    if not active:
+        o["active"] = False
+    t = {"position": [pos[0], pos[1], 0]}
+    if scale is not None:
+        t["scale"] = [scale, scale, 1]
+    o["transform"] = t
+    o["components"] = list(comps)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def sprite(name, w, h, depth, color=None, sliced=0, pivot=None, filled=False, fill=1, id=None):
+    c = {"type": "UISprite", "spriteName": name, "width": w, "height": h, "depth": depth}
+    if id:
+        c["id"] = id
+    if color:
+        c["color"] = color
+    if sliced:
+        c["spriteType"] = "Sliced"
+        c["border"] = sliced
+    if filled:
+        c["spriteType"] = "Filled"
+        c["fillAmount"] = fill
+    if pivot:
+        c["pivot"] = pivot
+    return c
+
+
+def label(text, w, h, size, depth, bold=False, color=None, align=None, pivot=None, outline=True, id=None,
+          overflow=None):
+    c = {"type": "UILabel", "text": text, "width": w, "height": h, "fontSize": size, "depth": depth}
+    if id:
+        c["id"] = id
+    if bold:
+        c["bold"] = True
+    if color:
+        c["color"] = color
+    if align:
+        c["alignment"] = align
+    if pivot:
+        c["pivot"] = pivot
+    if outline:
+        c["effect"] = "Outline"
+        c["effectDistance"] = 2
+    if overflow:
+        c["overflow"] = overflow
+    return c
+
+
+def click(target, method):
+    return {"type": "UIButton", "onClick": [{"target": ref(target), "method": method}]}
+
+
+def button(name, pos, spr, w, h, depth, target, method, text=None, size=34, icon=None, active=True, id=None,
+           text_color=None, children=()):
+    kids = []
+    if icon:
+        kids.append(obj("Icon", (icon[1], 0), [sprite(icon[0], icon[2], icon[2], depth + 1)]))
+    if text is not None:
+        dx = icon[3] if icon else 0
+        kids.append(obj("Label", (dx, 0), [label(text, w - 30 - abs(dx) * 2, h - 20, size, depth + 2, bold=True,
+                                                  color=text_color)]))
+    kids.extend(children)
+    return obj(name, pos, [sprite(spr, w, h, depth, sliced=30 if spr.startswith("bt") else 0),
+                           {"type": "UIBoxCollider"}, click(target, method)], kids, id=id, active=active)
+
+
+def tween(kind, fr, to, dur, method="EaseOut", id=None, real=False):
+    c = {"type": kind, "enabled": False, "from": fr, "to": to, "duration": dur, "method": method}
+    if id:
+        c["id"] = id
+    if real:
+        c["ignoreTimeScale"] = True
+    return c
+
+
+def write(name, data):
+    with open(f"{OUT}/{name}.json", "w", encoding="utf-8") as f:
+        json.dump(data, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+# ------------------------------------------------------------------------------------------------
+# IngameUI
+# ------------------------------------------------------------------------------------------------
+
+def weapon_row():
+    return obj("WeaponRow", (0, 0), [
+        sprite("khung_nho", 190, 220, 20, sliced=24, id="rowFrame"),
+        {"type": "UIBoxCollider"},
+        {"type": "SelectWeaponEntry", "id": "rowEntry",
+         "sprIcon": ref("WeaponRow/Icon"), "sprNen": ref("WeaponRow"), "lbName": ref("WeaponRow/Name"),
+         "lbLevel": ref("WeaponRow/Badge/Level"), "ingameUI": ref("root")},
+        {"type": "UIButton", "onClick": [{"target": ref("WeaponRow"), "method": "ClickItem"}]},
+    ], [
+        obj("Icon", (0, 22), [sprite("no_weapon_sprite", 110, 110, 21)]),
+        obj("Name", (0, -74), [label("No Weapon", 176, 40, 26, 22, bold=True)]),
+        obj("Badge", (0, 94), [sprite("panel", 120, 34, 22, sliced=12)], [
+            obj("Level", (0, 0), [label("关卡 1", 112, 30, 20, 23, bold=True, color=YELLOW)]),
+        ]),
+    ], id="WeaponRow", active=False)
+
+
+def pregame():
+    return obj("PreGame", (0, 0), [], [
+        obj("Title", (0, 262), [label("选择武器", 700, 80, 56, 30, bold=True, color=YELLOW)]),
+        obj("SelectWeapon", (0, 30), [
+            sprite("panel", 1180, 300, 10, sliced=24),
+            tween("TweenScale", [0.85, 0.85, 1], [1, 1, 1], 0.25, id="selectWeaponTweener"),
+        ], [
+            obj("ScrollView", (0, 0), [
+                {"type": "UIPanel", "clipping": True, "clipSize": [1140, 270], "depth": 1},
+                {"type": "UIScrollView", "id": "scrView", "movement": "Horizontal"},
+                {"type": "UIBoxCollider", "autoSize": False, "size": [1140, 270]},
+            ], [
+                obj("Grid", (-460, 0), [{"type": "UIGrid", "id": "grid", "arrangement": "Horizontal",
+                                          "cellWidth": 205, "cellHeight": 230}]),
+            ], id="ScrollView"),
+            weapon_row(),
+        ], id="SelectWeapon"),
+        button("ButtonStart", (0, -235), "bt", 340, 110, 30, "root", "StartPlayGame", "开始战斗", size=44,
+               icon=("icon_play", -110, 44, 22)),
+        obj("FreeTrial", (430, -235), [], [
+            obj("Weapon", (0, 70), [sprite("no_weapon_sprite", 120, 60, 31, id="sprWeapon")]),
+            button("ButtonTryFreeWeapon", (0, 0), "bt_free_video", 250, 90, 30, "root", "TryFreeWeaponAndStart",
+                   "试用", size=34),
+        ], id="FreeTrial", active=False),
+    ], id="PreGame")
+
+
+def fighter_tag(i, pos, text):
+    return obj(f"Fighter{i}", pos, [], [
+        obj("Name", (0, 10), [label(text, 150, 30, 22, 22, bold=True, id=f"name{i}")]),
+        obj("Bar", (0, -10), [sprite("white", 130, 8, 21, id=f"bar{i}")]),
+    ])
+
+
+def inplay():
+    return obj("InPlay", (0, 0), [], [
+        obj("PlayerHealth", (-598, 322), [], [
+            obj("Heart", (0, 0), [sprite("heart", 44, 44, 22)]),
+            obj("Back", (160, 0), [sprite("bar_bg", 280, 32, 20, sliced=12)]),
+            obj("Fill", (24, 0), [sprite("bar_fill", 272, 24, 21, color=GREEN, pivot="Left", filled=True,
+                                         id="sprHealth")]),
+            obj("Outfit", (24, -38), [label("", 300, 32, 22, 22, color=GREY, align="Left", pivot="Left",
+                                            id="lbOutfit")]),
+        ]),
+        obj("LevelBar", (40, 322), [], [
+            obj("Caption", (-160, 0), [label("关卡 1", 140, 40, 28, 22, bold=True, align="Right", pivot="Right",
+                                             id="lbCLevel")]),
+            obj("Back", (0, 0), [sprite("bar_bg", 300, 32, 20, sliced=12)]),
+            obj("Fill", (-146, 0), [sprite("bar_fill", 292, 24, 21, color=YELLOW, pivot="Left", filled=True,
+                                           fill=0, id="sprLevelProgress")]),
+            obj("Next", (184, 0), [sprite("level_badge", 56, 56, 22)], [
+                obj("Number", (0, 0), [label("2", 48, 40, 28, 23, bold=True, color=YELLOW, id="lbNLevel")]),
+            ]),
+        ]),
+        obj("Fighters", (0, 0), [], [
+            fighter_tag(0, (372, 322), "You"),
+            fighter_tag(1, (532, 322), "Enemy 2"),
+            fighter_tag(2, (372, 278), "Enemy 3"),
+            fighter_tag(3, (532, 278), "Enemy 4"),
+        ]),
+        obj("CentreText", (0, 110), [
+            dict(label("", 1000, 170, 128, 40, bold=True, color="#FFFFFF00", id="lbTime"), effectDistance=5),
+            tween("TweenScale", [1.8, 1.8, 1], [1, 1, 1], 0.25),
+            tween("TweenAlpha", 1, 0, 0.5, method="EaseIn"),
+        ], id="CentreText"),
+    ], id="InPlay")
+
+
+def result_line(name, y, mission_id, coin_id):
+    return obj(name, (0, y), [], [
+        obj("Text", (-340, 0), [label("", 500, 50, 32, 32, align="Left", pivot="Left", id=mission_id)]),
+        obj("Coins", (286, 0), [label("0", 200, 50, 34, 32, bold=True, color=YELLOW, align="Right",
+                                       pivot="Right", id=coin_id)]),
+        obj("Coin", (320, 0), [sprite("coin", 36, 36, 32)]),
+    ])
+
+
+def firework(i, color, end):
+    return obj(f"Firework{i}", (0, 0), [{
+        "type": "ParticleSystem", "playOnAwake": False, "looping": False, "duration": 0.1,
+        "rateOverTime": 0, "bursts": [{"time": 0, "count": 90}, {"time": 0.08, "count": 30}], "shape": "Sphere",
+        "startLifetimeMin": 0.8, "startLifetimeMax": 1.2, "startSpeedMin": 160, "startSpeedMax": 400,
+        "startSizeMin": 14, "startSizeMax": 24, "startColor": color, "colorEnd": end,
+        "gravityModifier": 14, "drag": 2, "maxParticles": 240, "sprite": "particle", "sortingOrder": 60,
+        "id": f"firework{i}"}])
+
+
+def postgame():
+    buttons = obj("Buttons", (-160, -272), [{"type": "UIGrid", "id": "gridBtn", "arrangement": "Horizontal",
+                                              "cellWidth": 320, "cellHeight": 110},
+                                             tween("TweenPosition", [-160, -420, 0], [-160, -272, 0], 0.35,
+                                                   id="buttonsIn")], [
+        button("ButtonMenu", (0, 0), "bt_select", 290, 100, 40, "root", "ToMenu", "菜单", size=40),
+        button("ButtonReplay", (320, 0), "bt", 290, 100, 40, "root", "Replay", "再玩一次", size=40),
+        obj("ButtonCoinVideo", (640, 0), [sprite("bt_free_video", 290, 100, 40, sliced=30),
+                                          {"type": "UIBoxCollider"}], [
+            obj("Multiplier", (30, 18), [label("获得 x4 金币", 210, 36, 26, 42, bold=True, id="lbGetMulti")]),
+            obj("Coins", (30, -20), [label("+0", 210, 36, 28, 42, bold=True, color=YELLOW, id="lbCoinVideo")]),
+        ], id="ButtonCoinVideo", active=False),
+    ], id="Buttons")
+    return obj("PostGame", (0, 0), [], [
+        obj("Verdict", (0, 262), [label("你赢了", 800, 120, 96, 40, bold=True, color=YELLOW, id="lbWinOrLose"),
+                                  tween("TweenScale", [1.6, 1.6, 1], [1, 1, 1], 0.3, id="verdictIn")]),
+        obj("Window", (0, 0), [sprite("panel", 800, 390, 30, sliced=24),
+                               dict(tween("TweenScale", [0.7, 0.7, 1], [1, 1, 1], 0.3, id="windowIn"),
+                                    onPlay=[{"target": ref("Window"), "method": "OnStateEnter"}]),
+                               {"type": "PlaySoundScript", "soundClip": "coin_tick"}], [
+            result_line("Level", 135, "lbMissionLevel", "lbLevelCoin"),
+            result_line("Kills", 75, "lbMissionKill", "lbKillCoin"),
+            result_line("Damage", 15, "lbMissionDamage", "lbDamageCoin"),
+            result_line("HeadShots", -45, "lbMissionHeadshot", "lbHeadShotCoin"),
+            obj("Rule", (0, -90), [sprite("white", 720, 3, 31, color="#FFFFFF50")]),
+            obj("Total", (0, -142), [], [
+                obj("Amount", (286, 0), [label("+0", 400, 70, 56, 32, bold=True, color=YELLOW, align="Right",
+                                               pivot="Right", id="lbTotalCoin")]),
+                obj("Coin", (326, 0), [sprite("coin", 50, 50, 32)]),
+            ]),
+        ], id="Window"),
+        buttons,
+        obj("ButtonShare", (560, -272), [sprite("button_round", 96, 96, 40), {"type": "UIBoxCollider"}],
+            id="ButtonShare", active=False),
+        obj("RateDialog", (0, 0), [sprite("panel", 600, 300, 60, sliced=24)], [
+            obj("ButtonRateNow", (0, -80), [sprite("bt", 260, 90, 61, sliced=30), {"type": "UIBoxCollider"}]),
+        ], id="RateDialog", active=False),
+        obj("Fireworks", (0, 0), [], [
+            firework(0, "#FFEA00", "#FF922800"),
+            firework(1, "#22D61F", "#C8FFC000"),
+            firework(2, "#FF5A5A", "#FFEA0000"),
+            firework(3, "#6AB8FF", "#FFFFFF00"),
+        ]),
+    ], id="PostGame", active=False)
+
+
+def ingame():
+    ui = {
+        "type": "IngameUI",
+        "Panel": ref("Panel"),
+        "panelPregame": ref("PreGame"),
+        "panelInplay": ref("InPlay"),
+        "panelPostGame": ref("PostGame"),
+        "panelSelectWeapon": ref("SelectWeapon"),
+        "x2CoinButton": ref("ButtonCoinVideo"),
+        "lbCLevel": ref("lbCLevel"),
+        "lbTime": ref("lbTime"),
+        "lbNLevel": ref("lbNLevel"),
+        "lbOutfit": ref("lbOutfit"),
+        "scrView": ref("scrView"),
+        "grid": ref("grid"),
+        "selectWeaponTemplate": ref("rowEntry"),
+        "selectWeaponTweener": ref("selectWeaponTweener"),
+        "tweenItems": [ref("verdictIn"), ref("windowIn"), ref("buttonsIn")],
+        "sprLevelProgress": ref("sprLevelProgress"),
+        "sprHealth": ref("sprHealth"),
+        "lbMissionLevel": ref("lbMissionLevel"),
+        "lbMissionKill": ref("lbMissionKill"),
+        "lbMissionDamage": ref("lbMissionDamage"),
+        "lbMissionHeadshot": ref("lbMissionHeadshot"),
+        "lbLevelCoin": ref("lbLevelCoin"),
+        "lbKillCoin": ref("lbKillCoin"),
+        "lbDamageCoin": ref("lbDamageCoin"),
+        "lbHeadShotCoin": ref("lbHeadShotCoin"),
+        "lbWinOrLose": ref("lbWinOrLose"),
+        "lbTotalCoin": ref("lbTotalCoin"),
+        "lbCoinVideo": ref("lbCoinVideo"),
+        "lbGetMulti": ref("lbGetMulti"),
+        "gridBtn": ref("gridBtn"),
+        "RateDialog": ref("RateDialog"),
+        "particles": [ref(f"firework{i}") for i in range(4)],
+        "sprWeapon": ref("sprWeapon"),
+        "sprHealthBar": [ref(f"bar{i}") for i in range(4)],
+        "lbName": [ref(f"name{i}") for i in range(4)],
+    }
+    return obj("IngameUI", (0, 0), [{"type": "UIRoot", "depth": 10}, ui], [
+        obj("Panel", (0, 0), [], [pregame(), inplay(), postgame()], id="Panel", active=False),
+    ], id="root", comment=(
+        "The match screen over the arena: the weapon choice, the fight's bars, captions and centre text, and "
+        "the results. A top-level object of its own (it is a widget root). The scene links `game` and, in "
+        "`lbPowerUpCount` and `gridPowerUps`, the count labels and the grid of the control panel's power-up "
+        "buttons. The rating prompt, the share button, the coin video and the weapon trial stay hidden."))
+
+
+# ------------------------------------------------------------------------------------------------
+# MainMenu
+# ------------------------------------------------------------------------------------------------
+
+def menu_button(name, pos, method, text, icon, active=True, id=None):
+    wiring = [click("root", method)] if method else []
+    return obj(name, pos, [sprite("bt_select", 240, 96, 20, sliced=30), {"type": "UIBoxCollider"}] + wiring + [
+                           tween("TweenPosition", [pos[0], pos[1] - 200, 0], [pos[0], pos[1], 0], 0.5,
+                                 id=(id or name) + "Rise", real=True)], [
+        obj("Icon", (-72, 0), [sprite(icon, 48, 48, 21)]),
+        obj("Label", (24, 0), [label(text, 140, 60, 36, 22, bold=True)]),
+    ], id=id or name, active=active)
+
+
+def mainmenu():
+    return obj("MainMenu", (0, 0), [
+        {"type": "UIRoot", "depth": 20},
+        {"type": "MenuUI", "Panel": ref("Panel"), "outmenu": ref("Buttons")},
+    ], [
+        obj("Panel", (0, 0), [], [
+            obj("Title", (0, 262), [label("RAGBRAWL", 900, 130, 110, 10, bold=True, color=YELLOW)]),
+            obj("Level", (0, 178), [label("关卡 1", 400, 60, 44, 10, bold=True, id="lbLevelOutMenu")]),
+            obj("Buttons", (0, 0), [], [
+                obj("ButtonPlay", (0, -250), [
+                    sprite("bt", 340, 120, 20, sliced=30), {"type": "UIBoxCollider"}, click("root", "PlayGame"),
+                    dict(tween("TweenScale", [0, 0, 1], [1, 1, 1], 0.35, id="playButtonPop", real=True),
+                         onPlay=[{"target": ref("ButtonPlay"), "method": "OnStateEnter"}]),
+                    {"type": "PlaySoundScript", "soundClip": "swing"},
+                ], [
+                    obj("Icon", (-105, 0), [sprite("icon_play", 56, 56, 21)]),
+                    obj("Label", (30, 0), [label("开始", 180, 80, 56, 22, bold=True)]),
+                ], id="ButtonPlay"),
+                menu_button("ButtonShop", (-460, -258), None, "商店", "coin", active=False),
+                menu_button("ButtonOptions", (460, -258), "ShowOptions", "设置", "icon_gear"),
+                menu_button("ButtonDailyMission", (-460, -150), None, "任务", "icon_jump",
+                            active=False),
+            ], id="Buttons"),
+        ], id="Panel", active=False),
+    ], id="root", comment=(
+        "The main menu over the showcase fight: title, level caption and the menu's buttons. A top-level "
+        "object of its own (it is a widget root). The scene links `game` and `options`, and gives the match "
+        "controller lbLevelOutMenu, the buttons' rise tweens (ButtonOptionsRise, ...) and playButtonPop. "
+        "The shop and daily-mission buttons stay hidden until their panels exist."))
+
+
+# ------------------------------------------------------------------------------------------------
+# Options
+# ------------------------------------------------------------------------------------------------
+
+def switch_row(name, y, caption, method, knob_id):
+    return obj(name + "Row", (0, y), [], [
+        obj("Caption", (-230, 0), [label(caption, 200, 60, 38, 52, bold=True, align="Left", pivot="Left")]),
+        obj(name, (150, 0), [sprite("switch_track", 160, 64, 51), {"type": "UIBoxCollider"},
+                             click("root", method)], [
+            obj("Knob", (45, 0), [sprite("switch_knob", 60, 60, 52)], id=knob_id),
+        ], id=name),
+    ])
+
+
+def options():
+    return obj("Options", (0, 0), [
+        {"type": "UIRoot", "depth": 30},
+        {"type": "OptionsUI", "Panel": ref("Panel"), "soundTransform": ref("SoundKnob"),
+         "musicTransform": ref("MusicKnob"), "lbLanguage": ref("lbLanguage"),
+         "allLanguages": ["中文", "English", "Tiếng Việt"], "tweener": ref("windowPop")},
+    ], [
+        obj("Panel", (0, 0), [], [
+            # Dims the menu's title and caption, which stay on screen while the options are open.
+            obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, 45, color="#07080CB4")]),
+            obj("Window", (0, -62), [sprite("panel", 620, 430, 50, sliced=24),
+                                   tween("TweenScale", [0.6, 0.6, 1], [1, 1, 1], 0.25, id="windowPop",
+                                         real=True)], [
+                obj("Title", (0, 158), [label("设置", 400, 70, 50, 52, bold=True, color=YELLOW)]),
+                switch_row("ButtonSound", 68, "音效", "SoundButton", "SoundKnob"),
+                switch_row("ButtonMusic", -30, "音乐", "MusicButton", "MusicKnob"),
+                obj("LanguageRow", (0, -132), [], [
+                    obj("Caption", (-230, 0), [label("语言", 200, 60, 38, 52, bold=True, align="Left",
+                                                     pivot="Left")]),
+                    obj("ButtonLanguage", (110, 0), [sprite("bt_select", 240, 80, 51, sliced=30),
+                                                     {"type": "UIBoxCollider"}, click("root", "NextLanguageButton")],
+                        [obj("Name", (0, 0), [label("中文", 210, 56, 34, 53, bold=True, id="lbLanguage")])],
+                        id="ButtonLanguage"),
+                ]),
+                obj("ButtonCloseOptions", (290, 195), [sprite("icon_close", 84, 84, 55), {"type": "UIBoxCollider"},
+                                                       click("root", "ClickHide")], id="ButtonCloseOptions"),
+            ]),
+        ], id="Panel", active=False),
+    ], id="root", comment=(
+        "The options panel: sound and music switches and the language, over the blurred menu. A top-level "
+        "object of its own (it is a widget root); the menu's `options` links it."))
+
+
+write("IngameUI", ingame())
+write("MainMenu", mainmenu())
+write("Options", options())

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
 
 #include "control/controller.h"
 #include "platform/physics.h"
@@ -116,6 +119,30 @@ SeenFighter See(const CharacterInformation& s) {
     return f;
 }
 
+// What the arena view does with a component of each type, decided once per type.
+enum class Seen : std::uint8_t { Nothing, Camera, Panel, Fighter, Weapon, Box, Bomb, Grenade, Saw, Hurting, Turret };
+
+Seen KindOf(const Component& c) {
+    static std::unordered_map<const TypeInfo*, Seen> kinds;
+    const TypeInfo* t = &c.GetType();
+    if (auto it = kinds.find(t); it != kinds.end()) return it->second;
+    const std::pair<const TypeInfo*, Seen> table[] = {
+        {&Camera::StaticType(), Seen::Camera},             {&Controller::StaticType(), Seen::Panel},          {&CharacterInformation::StaticType(), Seen::Fighter},
+        {&Weapon::StaticType(), Seen::Weapon},             {&BoxCollider::StaticType(), Seen::Box},
+        {&BombCrate::StaticType(), Seen::Bomb},            {&Grenade::StaticType(), Seen::Grenade},
+        {&Saw::StaticType(), Seen::Saw},                   {&TouchMeAndTakeDamage::StaticType(), Seen::Hurting},
+        {&LaserTurret::StaticType(), Seen::Turret},
+    };
+    Seen kind = Seen::Nothing;
+    for (const auto& [type, k] : table)
+        if (t->IsA(*type)) {
+            kind = k;
+            break;
+        }
+    kinds.emplace(t, kind);
+    return kind;
+}
+
 }  // namespace
 
 bool ArenaView::Read() {
@@ -123,30 +150,56 @@ bool ArenaView::Read() {
     weapons.clear();
     hazards.clear();
     solids.clear();
+    everyone.clear();
     me = {};
-    const CharacterInformation* mine = nullptr;
-    for (const Controller* c : FindObjectsOfType<Controller>())
-        if (c->info && !c->info->IsDestroyed()) {
-            mine = c->info.get();
-            break;
+    // One walk over the live components (the scene's type searches each make one of their own).
+    const Controller* panel = nullptr;
+    const Camera* cam = nullptr;  // the main one, by the camera's own rule
+    bool tagged = false;
+    std::vector<const Weapon*> loose;
+    std::vector<const BoxCollider*> boxes;
+    std::vector<const Component*> bombs, hurting;
+    std::vector<const LaserTurret*> turrets;
+    for (const Component* c : detail::LiveComponents()) {
+        if (!c || c->IsDestroyed() || !c->gameObject()->activeInHierarchy()) continue;
+        switch (KindOf(*c)) {
+            case Seen::Camera:
+                if (const auto* k = static_cast<const Camera*>(c); k->enabled() && !tagged) {
+                    tagged = k->gameObject()->CompareTag("MainCamera");
+                    if (tagged || !cam || k->depth > cam->depth) cam = k;
+                }
+                break;
+            case Seen::Panel:
+                if (const auto* k = static_cast<const Controller*>(c); !panel && k->info && !k->info->IsDestroyed()) panel = k;
+                break;
+            case Seen::Fighter: everyone.push_back(static_cast<const CharacterInformation*>(c)); break;
+            case Seen::Weapon: loose.push_back(static_cast<const Weapon*>(c)); break;
+            case Seen::Box: boxes.push_back(static_cast<const BoxCollider*>(c)); break;
+            case Seen::Bomb:
+            case Seen::Grenade: bombs.push_back(c); break;
+            case Seen::Saw:
+            case Seen::Hurting: hurting.push_back(c); break;
+            case Seen::Turret: turrets.push_back(static_cast<const LaserTurret*>(c)); break;
+            case Seen::Nothing: break;
         }
-    if (!mine) return false;
+    }
+    if (!panel) return false;
+    const CharacterInformation* mine = panel->info.get();
     me = See(*mine);
-    const Camera* cam = Camera::main();
 
-    for (const CharacterInformation* s : FindObjectsOfType<CharacterInformation>()) {
+    for (const CharacterInformation* s : everyone) {
         if (s == mine || s->isDemo || !s->isAlive) continue;
         SeenFighter f = See(*s);
         if (InView(cam, f.hip)) opponents.push_back(f);
     }
-    for (const Weapon* w : FindObjectsOfType<Weapon>()) {
+    for (const Weapon* w : loose) {
         // An emptied weapon falls away for its last second: nothing to pick up.
         if (w->owner || w->currentAmmo < 1) continue;
         Vector3 p = w->transform()->position();
         if (InView(cam, p)) weapons.push_back({p});
     }
 
-    for (const BoxCollider* b : FindObjectsOfType<BoxCollider>()) {
+    for (const BoxCollider* b : boxes) {
         const GameObject* go = b->gameObject();
         if (!b->enabled() || b->attachedRigidbody()) continue;
         int layer = go->layer();
@@ -155,31 +208,28 @@ bool ArenaView::Read() {
         SideBox box;
         float x0 = 0, x1 = 0;
         if (!SideOn(*b, box, x0, x1) || x0 > kPlaneSlack || x1 < -kPlaneSlack) continue;
+        box.hurts = go->GetComponentInParent<TouchMeAndTakeDamage>() != nullptr;
         solids.push_back(box);
     }
 
-    auto blast = [&](const Component* bomb) {
+    for (const Component* bomb : bombs) {
         Vector3 p = bomb->transform()->position();
-        if (!InView(cam, p)) return;
+        if (!InView(cam, p)) continue;
         SeenHazard h;
         h.kind = SeenHazard::Blast;
         h.area = {p.z, p.z, p.y, p.y};
         h.from = h.to = p;
         h.reach = BlastReach(bomb);
         hazards.push_back(h);
-    };
-    for (const BombCrate* c : FindObjectsOfType<BombCrate>()) blast(c);
-    for (const Grenade* g : FindObjectsOfType<Grenade>()) blast(g);
-    auto contact = [&](const Component* thing) {
+    }
+    for (const Component* thing : hurting) {
         SeenHazard h;
         h.kind = SeenHazard::Contact;
-        if (!AreaOf(thing->gameObject(), h.area)) return;
+        if (!AreaOf(thing->gameObject(), h.area)) continue;
         h.from = h.to = Vector3{0, (h.area.y0 + h.area.y1) * 0.5f, h.area.centre()};
         hazards.push_back(h);
-    };
-    for (const Saw* s : FindObjectsOfType<Saw>()) contact(s);
-    for (const TouchMeAndTakeDamage* t : FindObjectsOfType<TouchMeAndTakeDamage>()) contact(t);
-    for (const LaserTurret* l : FindObjectsOfType<LaserTurret>()) {
+    }
+    for (const LaserTurret* l : turrets) {
         SeenHazard h;
         h.kind = SeenHazard::Beam;
         h.from = l->ray.origin;

@@ -16,6 +16,7 @@ class CharacterInformation;
 // A rectangle of the arena plane: z from z0 to z1, y from y0 to y1.
 struct SideBox {
     float z0 = 0, z1 = 0, y0 = 0, y1 = 0;
+    bool hurts = false;  // a surface that hurts whoever touches it: never a place to go and stand
     float width() const { return z1 - z0; }
     float centre() const { return (z0 + z1) * 0.5f; }
     bool Spans(float z, float margin = 0) const { return z >= z0 - margin && z <= z1 + margin; }
@@ -47,7 +48,7 @@ struct SeenHazard {
 
 class ArenaView {
 public:
-    // Reads the world; false when the player's stickman is not in it.
+    // Reads the world; false when the player's stickman is not in it (`everyone` is read anyway).
     bool Read();
 
     SeenFighter me;
@@ -55,6 +56,7 @@ public:
     std::vector<SeenWeapon> weapons;     // free ones worth picking up
     std::vector<SeenHazard> hazards;
     std::vector<SideBox> solids;         // the stage: static pieces in the arena plane
+    std::vector<const CharacterInformation*> everyone;  // every stickman, alive or not; this frame only
 
     // The solid whose top a body at (z, feet) stands on, or -1 in the air.
     int SupportOf(float z, float feet) const;

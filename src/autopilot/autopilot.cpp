@@ -92,7 +92,7 @@ void Autopilot::Init(const EngineOptions& o) {
     enabled_ = o.autoplay;
     rng_.seed(o.seed);
     tally_ = {};
-    fingers_.Forget();
+    fingers_ = Fingers{};
     view_.Forget();
     pilot_.Reset();
     screen_ = Screen::Unknown;
@@ -117,6 +117,7 @@ void Autopilot::PollInput() {
     if (!enabled_) return;
     const float now = Time::unscaledTime();
     view_.Read(now);
+    inArena_ = arena_.Read();
     CountNonFinite();
     Screen s = Recognise();
     if (s != screen_) Enter(s, now);
@@ -261,7 +262,7 @@ void Autopilot::Unknown(float now) {
 // ---------------------------------------------------------------------------------------------
 
 void Autopilot::Fight(float now) {
-    if (!arena_.Read()) {
+    if (!inArena_) {
         fingers_.LiftAll();
         walkingOn_ = 0;
         return;
@@ -309,7 +310,7 @@ void Autopilot::CountWaves() {
 }
 
 void Autopilot::CountNonFinite() {
-    for (const CharacterInformation* s : FindObjectsOfType<CharacterInformation>())
+    for (const CharacterInformation* s : arena_.everyone)
         for (const Ref<Rigidbody>& r : s->rigidbodies)
             if (r && !(r->position().IsFinite() && r->velocity().IsFinite())) ++tally_.nanCount;
 }

@@ -98,6 +98,7 @@ private:
     void Publish() const;
 
     bool enabled_ = false;
+    bool inArena_ = false;  // the arena shows the player's stickman this frame
     std::mt19937 rng_;
     ScreenView view_;
     ArenaView arena_;

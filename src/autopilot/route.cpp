@@ -17,7 +17,7 @@ constexpr float kHopCost = 100;
 
 float Gap(const SideBox& a, const SideBox& b) { return std::max(0.0f, std::max(a.z0, b.z0) - std::min(a.z1, b.z1)); }
 
-bool Standable(const SideBox& s) { return s.width() >= ArenaView::kMinStandWidth; }
+bool Standable(const SideBox& s) { return s.width() >= ArenaView::kMinStandWidth && !s.hurts; }
 
 // One move gets from the top of a to the top of b.
 bool Reaches(const SideBox& a, const SideBox& b) {
@@ -99,10 +99,10 @@ RouteStep PlanStep(const ArenaView& arena, float z, float feet, bool grounded, f
         if (!a.Spans(land)) {
             step.walkTo = land;
         } else {
-            const bool low = land - a.z0 < a.z1 - land;
-            // The end must lead down to b: an end of a past which b does not reach is no way down.
-            const bool lowOk = b.z0 < a.z0 - 0.3f, highOk = b.z1 > a.z1 + 0.3f;
-            const bool useLow = lowOk && (low || !highOk);
+            // By the end that makes the shorter walk there and back, of those b reaches past.
+            const float viaLow = std::fabs(z - a.z0) + std::fabs(a.z0 - land), viaHigh = std::fabs(z - a.z1) + std::fabs(a.z1 - land);
+            const bool lowOk = b.z0 < a.z0 - kLandingRoom, highOk = b.z1 > a.z1 + kLandingRoom;
+            const bool useLow = lowOk && (viaLow <= viaHigh || !highOk);
             step.walkTo = useLow ? a.z0 - kDropPast : a.z1 + kDropPast;
         }
         return step;

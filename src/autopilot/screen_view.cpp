@@ -1,5 +1,6 @@
 #include "autopilot/screen_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/ui_system.h"
@@ -10,43 +11,53 @@ namespace rb {
 
 namespace {
 
-// Names from below the widget root down to the object: "Panel/InPlay/CentreText".
-std::string PathOf(const GameObject* go) {
-    std::string path;
-    for (const Transform* t = go->transform(); t; t = t->parent()) {
-        const GameObject* g = t->gameObject();
-        if (g->GetComponent<UIRoot>()) break;
-        path = path.empty() ? g->name : g->name + "/" + path;
+// A hit area on screen: the rectangle the widget system tests touches against (its own rule: the
+// area in its object's reference position and scale, edges included), in drawing order.
+struct HitArea {
+    const GameObject* object = nullptr;
+    Rect rect;
+    bool clipped = false;
+    Rect clip;
+    bool Takes(Vector2 p) const {
+        if (clipped && !clip.Contains(p)) return false;
+        return p.x >= rect.x && p.x <= rect.x + rect.width && p.y >= rect.y && p.y <= rect.y + rect.height;
     }
-    return path;
-}
+};
 
-// Where a finger presses a hit area: its centre, as the input scripts' `button` command takes it.
-Vector2 HitCentre(const UIBoxCollider& c, Vector2& size) {
+bool AreaOf(const UIEntry& e, HitArea& out) {
     Vector2 s;
-    Vector2 p = UISystem::RefPosition(c.transform(), &s);
-    Rect r = c.localRect();
-    float u = UIRoot::Scale();
-    size = {std::fabs(r.width * s.x * u), std::fabs(r.height * s.y * u)};
-    return UIRoot::ReferenceToScreen({p.x + (r.x + r.width * 0.5f) * s.x, p.y + (r.y + r.height * 0.5f) * s.y});
+    Vector2 p = UISystem::RefPosition(e.collider->transform(), &s);
+    if (s.x == 0 || s.y == 0) return false;
+    Rect r = e.collider->localRect();
+    Vector2 a = UIRoot::ReferenceToScreen({p.x + r.x * s.x, p.y + r.y * s.y});
+    Vector2 b = UIRoot::ReferenceToScreen({p.x + (r.x + r.width) * s.x, p.y + (r.y + r.height) * s.y});
+    out.object = e.object;
+    out.rect = {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    out.clipped = e.clipped;
+    out.clip = e.clip;
+    return true;
 }
 
-// The topmost hit area under a point, from entries in drawing order (the widget system's own rule).
-const GameObject* TopmostAt(const std::vector<UIEntry>& all, Vector2 screen) {
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (!it->collider) continue;
-        if (it->clipped && !it->clip.Contains(screen)) continue;
-        if (it->collider->ContainsScreenPoint(screen)) return it->object;
-    }
+const GameObject* TopmostAt(const std::vector<HitArea>& areas, Vector2 p) {
+    for (auto it = areas.rbegin(); it != areas.rend(); ++it)
+        if (it->Takes(p)) return it->object;
     return nullptr;
 }
 
 }  // namespace
 
-bool PathEndsWith(std::string_view path, std::string_view suffix) {
-    if (suffix.empty() || suffix.size() > path.size()) return false;
-    if (path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
-    return path.size() == suffix.size() || path[path.size() - suffix.size() - 1] == '/';
+bool PathEndsWith(const GameObject* object, std::string_view suffix) {
+    if (suffix.empty()) return false;
+    const Transform* t = object ? object->transform() : nullptr;
+    while (!suffix.empty()) {
+        if (!t || t->gameObject()->GetComponent<UIRoot>()) return false;
+        const std::size_t slash = suffix.rfind('/');
+        const std::string_view last = slash == std::string_view::npos ? suffix : suffix.substr(slash + 1);
+        if (t->gameObject()->name != last) return false;
+        suffix = slash == std::string_view::npos ? std::string_view() : suffix.substr(0, slash);
+        t = t->parent();
+    }
+    return true;
 }
 
 void ScreenView::Forget() {
@@ -62,25 +73,37 @@ void ScreenView::Read(float now) {
     texts_.clear();
     bars_.clear();
     const std::vector<UIEntry> all = UISystem::Get().Gather(false, true);
-    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-    for (const UIEntry& e : all) {
-        if (!e.widget) continue;
-        const float alpha = e.widget->finalAlpha();
-        if (const auto* label = dynamic_cast<const UILabel*>(e.widget)) {
-            texts_.push_back({PathOf(e.object), label->text, alpha});
-        } else if (const auto* sprite = dynamic_cast<const UISprite*>(e.widget); sprite && sprite->spriteType == UISpriteType::Filled) {
-            if (alpha > 0) bars_.push_back({PathOf(e.object), sprite->fillAmount});
+    std::vector<HitArea> areas;
+    std::vector<int> areaOf(all.size(), -1);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        HitArea a;
+        if (all[i].collider && AreaOf(all[i], a)) {
+            areaOf[i] = static_cast<int>(areas.size());
+            areas.push_back(a);
         }
-        if (!e.collider || alpha < kMinButtonAlpha) continue;
-        Vector2 size;
-        Vector2 c = HitCentre(*e.collider, size);
+    }
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const UIEntry& e = all[i];
+        if (!e.widget) continue;
+        const float alpha = e.parentAlpha * e.widget->color.a;  // the widget's alpha times all above it
+        if (const auto* label = dynamic_cast<const UILabel*>(e.widget)) {
+            texts_.push_back({e.object, label->text, alpha});
+        } else if (const auto* sprite = dynamic_cast<const UISprite*>(e.widget); sprite && sprite->spriteType == UISpriteType::Filled) {
+            if (alpha > 0) bars_.push_back({e.object, sprite->fillAmount});
+        }
+        if (areaOf[i] < 0 || alpha < kMinButtonAlpha) continue;
+        const HitArea& area = areas[static_cast<std::size_t>(areaOf[i])];
+        // Where a finger presses it: its centre, as the input scripts' `button` command does.
+        const Vector2 c = area.rect.center(), size{area.rect.width, area.rect.height};
         if (!(c.x >= 0 && c.x < w && c.y >= 0 && c.y < h) || size.x < 1 || size.y < 1) continue;
-        if (TopmostAt(all, c) != e.object) continue;  // covered, or clipped away there
+        if (TopmostAt(areas, c) != e.object) continue;  // covered, or clipped away there
         SeenButton b;
         b.name = e.object->name;
-        b.path = PathOf(e.object);
+        b.object = e.object;
         b.centre = c;
-        Track& t = tracks_[b.path];
+        const ObjectId id = e.object->id();
+        Track& t = tracks_[(std::uint64_t{id.index} << 32) | id.generation];
         bool moved = t.frame != frame_ - 1 || (c - t.centre).magnitude() > kStillPixels || (size - t.size).magnitude() > kStillPixels;
         if (moved) t.still = now;
         t.centre = c;
@@ -113,13 +136,13 @@ std::vector<const SeenButton*> ScreenView::ButtonsStartingWith(std::string_view 
 
 const SeenText* ScreenView::Text(std::string_view suffix) const {
     for (const SeenText& t : texts_)
-        if (PathEndsWith(t.path, suffix)) return &t;
+        if (PathEndsWith(t.object, suffix)) return &t;
     return nullptr;
 }
 
 const SeenBar* ScreenView::Bar(std::string_view suffix) const {
     for (const SeenBar& b : bars_)
-        if (PathEndsWith(b.path, suffix)) return &b;
+        if (PathEndsWith(b.object, suffix)) return &b;
     return nullptr;
 }
 

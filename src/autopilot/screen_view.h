@@ -1,33 +1,36 @@
 // What the screen shows of the widget trees, as the last frame drew them: the buttons a finger
 // could press there (drawn clearly, on screen, and the topmost hit area at their centre), the
 // texts and the bars a player reads. Everything is found by the name of its object, or by the end
-// of the path of names from its widget root down to it ("InPlay/CentreText").
+// of the path of names from its widget root down to it ("InPlay/CentreText"). What it holds is
+// good for the frame it was read in.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/object.h"
 
 namespace rb {
 
 struct SeenButton {
     std::string name;
-    std::string path;
+    const GameObject* object = nullptr;  // this frame only
     Vector2 centre;        // screen pixels, bottom left: where a finger presses it
     bool settled = false;  // it has stood still for a moment: no tween is carrying it in
 };
 
 struct SeenText {
-    std::string path;
+    const GameObject* object = nullptr;  // this frame only
     std::string text;
     float alpha = 0;       // with every alpha above it; a faded text keeps its words
 };
 
 struct SeenBar {
-    std::string path;
+    const GameObject* object = nullptr;  // this frame only
     float fill = 0;        // the drawn share of a filled picture, 0..1
 };
 
@@ -67,11 +70,12 @@ private:
     std::vector<SeenButton> buttons_;
     std::vector<SeenText> texts_;
     std::vector<SeenBar> bars_;
-    std::map<std::string, Track> tracks_;  // by path, for the settling
+    std::map<std::uint64_t, Track> tracks_;  // by object id, for the settling
     long frame_ = 0;
 };
 
-// True when `path` ends with `suffix` at a name boundary ("A/B/C" ends with "B/C" and "C").
-bool PathEndsWith(std::string_view path, std::string_view suffix);
+// True when the names from the widget root down to `object` end with `suffix`, whole names
+// ("Panel/InPlay/CentreText" ends with "InPlay/CentreText" and "CentreText", not "Text").
+bool PathEndsWith(const GameObject* object, std::string_view suffix);
 
 }  // namespace rb

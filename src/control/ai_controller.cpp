@@ -34,6 +34,10 @@ constexpr float kAfterPunchRangeScale = 2;
 constexpr float kWallJumpWithin = 0.4f;
 // This soon after leaving the ground a jump still counts as one from the ground.
 constexpr float kGroundGrace = 0.2f;
+// Two wall normals this close (the cosine of the angle between them) belong to the same wall.
+constexpr float kSameWall = 0.7f;
+// A wall felt this recently is being touched.
+constexpr float kWallTouch = 0.1f;
 // Weapons farther than this are not worth walking to.
 constexpr float kWeaponReach = 1000;
 
@@ -152,6 +156,7 @@ void AIController::Update() {
         return;
     }
 
+    ForgetWallJumpedFrom();
     if (Random::Range(0, kChanceOutOf) < kRandomJumps) AIJump();
     else if (info->wallNormal != Vector3::zero()) AIJump();
     if (info->isDemo && Random::Range(0, kChanceOutOf) < kShowcaseJumps) AIJump();
@@ -286,9 +291,22 @@ void AIController::AttackTargetStickman() {
     if (fighting) fighting->Attack();
 }
 
+void AIController::ForgetWallJumpedFrom() {
+    CharacterInformation& s = *info;
+    // Landed (not merely still on the ground it just jumped from): every wall counts again.
+    if (s.isGrounded && s.sinceJumped >= kJumpGuard) jumpedWall_ = Vector3::zero();
+    // A straight jump does not leave the wall, so the same wall would send it up again every guard
+    // interval until it sticks under the ceiling: in one flight each wall is jumped from once, and
+    // after that only the air jump is left.
+    if (jumpedWall_ != Vector3::zero() && Vector3::Dot(s.wallNormal, jumpedWall_) > kSameWall)
+        s.wallNormal = Vector3::zero();
+}
+
 void AIController::AIJump() {
     if (!info || info->sinceJumped < kJumpGuard) return;
     CharacterInformation& s = *info;
+    // A jump from the ground beside a wall goes up along it just the same.
+    Vector3 touching = s.sinceWall < kWallTouch ? s.wallNormal : Vector3::zero();
     // A wall counts only when it was touched after the ground.
     if (s.sinceGrounded < s.sinceWall) s.wallNormal = Vector3::zero();
     bool inTheAir = !s.isGrounded && s.sinceGrounded >= kGroundGrace && s.wallNormal == Vector3::zero();
@@ -297,6 +315,7 @@ void AIController::AIJump() {
         s.jumpTick -= 1;
     } else {
         // From the ground or a wall: a straight jump (the wall is forgotten), and one air jump after.
+        if (touching != Vector3::zero()) jumpedWall_ = touching;
         s.wallNormal = Vector3::zero();
         s.jumpTick = 1;
     }

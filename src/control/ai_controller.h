@@ -105,7 +105,10 @@ public:
 private:
     void FindParts();
     void Jump();
+    // Forgets the wall normal of a wall already jumped from since the stickman last landed.
+    void ForgetWallJumpedFrom();
     Ref<CharacterHealth> listeningTo_;  // the health whose OnStickmanTakeDamage this listens to
+    Vector3 jumpedWall_;                // normal of the wall jumped from in this flight; zero: none
 };
 
 }  // namespace rb

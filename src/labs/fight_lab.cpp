@@ -48,6 +48,10 @@ namespace {
 constexpr int kFirstFighterLayer = 9;
 // Upright: the head at least this share of its standing height above the lowest body.
 constexpr float kUprightShare = 0.75f;
+// An opponent with its head this high is above anyone standing on the platform: near the ceiling.
+constexpr float kHighAbove = 5.5f;
+// A fighter the lab brings back to life gets up from where it fell for this long: not a fall of the fight.
+constexpr float kGettingUp = 3.0f;
 // Blasts, and nothing else, ask for this camera shake.
 constexpr Vector3 kBlastShake{0, 4, 0};
 // A hit is put down to a projectile or a swinging limb of the attacker that is this close to one
@@ -94,6 +98,8 @@ void FightLab::SetUpFighters() {
         CharacterInformation* s = stickmen[i].get();
         standingHeight_.push_back(s ? HeadAboveFeet(*s) : 0);
         deadFor_.push_back(0);
+        highFor_.push_back(0);
+        sinceRespawn_.push_back(kGettingUp);
         if (!s) continue;
         OutfitData od;
         od.id = i < outfitIds.size() ? outfitIds[i] : 0;
@@ -191,6 +197,7 @@ void FightLab::RespawnTheDead(float dt) {
         } else if ((deadFor_[i] += dt) >= respawnAfter) {
             deadFor_[i] = 0;
             s->characterHealth->Respawn(-1);
+            sinceRespawn_[i] = 0;
         }
     }
 }
@@ -292,7 +299,18 @@ void FightLab::Measure() {
             if (r && !(r->position().IsFinite() && r->velocity().IsFinite())) ++nanCount_;
         if (!s->isAlive || i >= standingHeight_.size()) continue;
         ++livingFrames_;
-        if (HeadAboveFeet(*s) >= kUprightShare * standingHeight_[i]) ++uprightFrames_;
+        bool upright = HeadAboveFeet(*s) >= kUprightShare * standingHeight_[i];
+        if (upright) ++uprightFrames_;
+        if (i < sinceRespawn_.size() && (sinceRespawn_[i] += Time::deltaTime()) >= kGettingUp) {
+            ++settledFrames_;
+            if (upright) ++settledUprightFrames_;
+        }
+        if (i > 0 && i < highFor_.size()) {
+            bool high = s->headTransform && s->headTransform->position().y > kHighAbove;
+            highFor_[i] = high ? highFor_[i] + Time::deltaTime() : 0;
+            if (high) aiHighSeconds_ += Time::deltaTime();
+            aiLongestHigh_ = std::max(aiLongestHigh_, static_cast<double>(highFor_[i]));
+        }
         auto* f = s->GetComponent<CharacterFighting>();
         if (f && f->hasWeapon() && f->aimHelper && !s->freeze) {
             aimErrorSum_ += Vector3::Angle(f->weapon->transform()->right(), f->aimHelper->Value());
@@ -314,8 +332,14 @@ void FightLab::WriteProbes() {
     Application::SetProbe("player_shots_fired", playerShots_);
     Application::SetProbe("player_powerups_used", playerPowerUps_);
     Application::SetProbe("nan_count", nanCount_);
+    Application::SetProbe("ai_high_seconds", aiHighSeconds_);
+    Application::SetProbe("ai_longest_high_seconds", aiLongestHigh_);
     Application::SetProbe("upright_ratio",
                           livingFrames_ > 0 ? static_cast<double>(uprightFrames_) / static_cast<double>(livingFrames_) : 1.0);
+    // The same share without the lab's own getting-up after a respawn, which a match never has.
+    Application::SetProbe("upright_ratio_settled", settledFrames_ > 0 ? static_cast<double>(settledUprightFrames_) /
+                                                                            static_cast<double>(settledFrames_)
+                                                                      : 1.0);
     Application::SetProbe("armed_aim_error_deg", armedFrames_ > 0 ? aimErrorSum_ / static_cast<double>(armedFrames_) : 0.0);
 }
 

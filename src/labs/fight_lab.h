@@ -92,13 +92,18 @@ private:
     std::vector<Ref<BombCrate>> crates_;
     std::vector<Listening> listening_;
     std::vector<float> standingHeight_, deadFor_;
+    std::vector<float> highFor_;  // seconds on end each fighter's head has been near the ceiling
+    std::vector<float> sinceRespawn_;  // seconds since the lab last brought each fighter back
     std::uint64_t powerUpToken_ = 0, shakeToken_ = 0;
     float sinceDrop_ = 0, sinceCrate_ = 0;
     int kills_ = 0, deaths_ = 0, shotsFired_ = 0, shotsHit_ = 0, grenadesFired_ = 0, punchesLanded_ = 0;
     int explosions_ = 0, aiPickups_ = 0, playerShots_ = 0, playerPowerUps_ = 0, nanCount_ = 0;
     float playerDamage_ = 0;
     long livingFrames_ = 0, uprightFrames_ = 0, armedFrames_ = 0;
+    long settledFrames_ = 0, settledUprightFrames_ = 0;  // living frames not spent getting up
     double aimErrorSum_ = 0;
+    double aiHighSeconds_ = 0;  // summed over the three opponents
+    double aiLongestHigh_ = 0;  // the longest single stay of any opponent
 };
 
 }  // namespace rb

@@ -164,6 +164,11 @@ double Probe(const test::GameRun& r, const char* name) {
     return p.contains(name) ? p[name].get<double>() : -1;
 }
 
+// Share of living fighters' frames spent upright in a minute's gunfight.
+constexpr double kUprightAtLeast = 0.68;
+// Seconds on end an opponent's head may stay near the ceiling.
+constexpr double kLongestNearCeiling = 1.4;
+
 TEST(FightLab, LeftAloneForAMinuteTheOpponentsArmThemselvesShootAndKill) {
     std::vector<std::string> summaries;
     for (const char* seed : {"1", "2", "3"}) {
@@ -171,14 +176,19 @@ TEST(FightLab, LeftAloneForAMinuteTheOpponentsArmThemselvesShootAndKill) {
         ASSERT_EQ(r.exitCode, 0) << r.output;
         ASSERT_TRUE(r.report.is_object()) << r.output;
         std::printf("seed %s: kills %.0f, ai weapon pickups %.0f, shots %.0f fired %.0f hit, punches %.0f, blasts %.0f, "
-                    "upright %.2f, armed aim error %.1f deg\n",
+                    "upright %.2f (%.2f without getting up after a respawn), armed aim error %.1f deg, "
+                    "opponents near the ceiling %.1f s (longest %.2f s)\n",
                     seed, Probe(r, "kills"), Probe(r, "ai_weapon_pickups"), Probe(r, "shots_fired"), Probe(r, "shots_hit"),
                     Probe(r, "punches_landed"), Probe(r, "explosions"), Probe(r, "upright_ratio"),
-                    Probe(r, "armed_aim_error_deg"));
+                    Probe(r, "upright_ratio_settled"), Probe(r, "armed_aim_error_deg"), Probe(r, "ai_high_seconds"), Probe(r, "ai_longest_high_seconds"));
         EXPECT_GE(Probe(r, "kills"), 1) << "seed " << seed;
         EXPECT_GE(Probe(r, "ai_weapon_pickups"), 1) << "seed " << seed;
         EXPECT_GE(Probe(r, "shots_hit"), 1) << "seed " << seed;
         EXPECT_EQ(Probe(r, "nan_count"), 0) << "seed " << seed;
+        EXPECT_GE(Probe(r, "upright_ratio"), kUprightAtLeast) << "seed " << seed;
+        // A jump and the air jump after it peak near the ceiling for well under a second; longer
+        // is an opponent hopping up a wall and pinned under the ceiling.
+        EXPECT_LE(Probe(r, "ai_longest_high_seconds"), kLongestNearCeiling) << "seed " << seed;
         summaries.push_back(r.report["probes"].dump());
     }
     EXPECT_NE(summaries[0], summaries[1]) << "the seed changes the opponents' choices";

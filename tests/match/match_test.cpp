@@ -292,8 +292,10 @@ TEST_F(Match, LeavingAMatchRemovesFightersWeaponsBoxesAndStage) {
 }
 
 TEST_F(Match, DropsReplaceTheUnheldWeaponsEveryEighteenSeconds) {
-    QuickplayMode::SetLastPlayedGroup(0);  // the other group, the dunes, where drops land clear of everyone
     OpenGameplay();
+    // The dunes alone, where drops land clear of everyone.
+    game->gameSession->levelByGroup = {LevelData(1, 2)};
+    game->gameSession->playingGroup = {1};
     Play();
     ASSERT_TRUE(FightOn());
     Frames(1);

@@ -1,0 +1,44 @@
+// The real game binary under --autoplay, headless, from the main menu on: the pilot plays whole
+// matches through the screen's buttons, and what it reports agrees with what the store keeps.
+#include "engine/prefs/preference_store.h"
+#include "support/support.h"
+
+namespace rb::test {
+namespace {
+
+TEST(Autoplay, PlaysWholeMatchesFromTheMenu) {
+    TempDir dir;
+    rb::PreferenceStore::OpenFolder(dir.path)->SetInt("TutorialCompleted", 1);
+    // Four minutes of game time: a handful of matches in Release, affordable under the sanitizers.
+    GameRun r = RunGame({"--autoplay", "--seconds", "240", "--seed", "3", "--data-dir", dir.path});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_TRUE(r.report.is_object()) << r.output;
+    EXPECT_EQ(r.report["scene"], "Gameplay");
+    const auto& p = r.report["probes"];
+    EXPECT_GE(p.value("matches", 0.0), 1) << r.output;
+    EXPECT_EQ(p.value("nan_count", -1.0), 0);
+    EXPECT_GE(p.value("waves", 0.0), p.value("matches", 0.0));
+    EXPECT_EQ(p.value("wins", 0.0) + p.value("losses", 0.0), p.value("matches", -1.0)) << "a verdict it could not read";
+    EXPECT_EQ(r.output.find("error:"), std::string::npos) << r.output;
+
+    // Its level and coins are the store's, and every coin it counted on the results is there.
+    auto store = rb::PreferenceStore::OpenFolder(dir.path);
+    EXPECT_EQ(p.value("level", -1.0), store->GetInt("QuickPlayLevel", 0));
+    EXPECT_EQ(p.value("coins", -1.0), store->GetInt("UserCoin", 0));
+    EXPECT_EQ(p.value("coins_earned", -1.0), store->GetInt("UserCoin", 0));
+    EXPECT_EQ(p.value("level", -1.0) - p.value("level_start", 0.0), p.value("wins", -1.0));
+}
+
+TEST(Autoplay, WaitsOnAScreenItDoesNotKnowAndSaysSoOnce) {
+    TempDir dir;  // no tutorial flag: the tutorial opens, which has nothing to press yet
+    GameRun r = RunGame({"--autoplay", "--seconds", "25", "--data-dir", dir.path});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.report["scene"], "Tutorial") << r.output;
+    std::size_t first = r.output.find("nothing it knows on screen");
+    ASSERT_NE(first, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("nothing it knows on screen", first + 1), std::string::npos) << r.output;
+    EXPECT_EQ(r.report["probes"].value("matches", -1.0), 0);
+}
+
+}  // namespace
+}  // namespace rb::test

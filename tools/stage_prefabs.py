@@ -163,7 +163,7 @@ def stages():
 
     (add("Rooftops", 3, "city")
         .ground("RoofLeft", 4.6, INNER, 1.2).ground("TowerRight", -4.2, -INNER, 2.4)
-        .block("Chimney", 0.8, 1.4, 0, 1.8)
+        .block("Chimney", 0.8, 1.6, 0, 1.8)
         .platform("Crane", -1.6, 4.8, 4.8)
         .platform("Sign", 3.2, 3.8, 2.8)
         .falling("Plank", 1.3, 4.8, 1.0)
@@ -201,7 +201,7 @@ def stages():
 
     # ---- forest: a grove of trunks and boughs; twigs and rope bridges that snap, a sawmill ----
     (add("Grove", 6, "forest")
-        .block("TrunkLeft", 3.0, 3.6, 0, 2.2).block("TrunkRight", -3.0, -3.6, 0, 2.2)
+        .block("TrunkLeft", 3.0, 4.0, 0, 2.2).block("TrunkRight", -3.0, -4.0, 0, 2.2)
         .platform("BoughLeft", 5.5, 2.6, 2.2).platform("BoughRight", -5.5, 2.6, 2.2)
         .falling("Twig", 0, 2.6, 2.0)
         .platform("Crown", 0, 5.2, 6.0)
@@ -239,7 +239,7 @@ def stages():
 
     (add("Outpost", 10, "snow")
         .ground("Bunker", 4.6, INNER, 1.2)
-        .block("Barrier", -0.3, 0.3, 0, 2.2)
+        .block("Barrier", -0.4, 0.4, 0, 2.2)
         .platform("BunkerRoof", 6.2, 3.8, 3.2)
         .platform("Catwalk", 0, 4.8, 4.0)
         .platform("MastDeck", -6.6, 2.6, 2.4)

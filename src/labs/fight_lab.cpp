@@ -6,6 +6,7 @@
 
 #include "control/ai_controller.h"
 #include "control/controller.h"
+#include "labs/fighter_measures.h"
 #include "platform/physics.h"
 #include "platform/widgets.h"
 #include "progress/outfit_data.h"
@@ -46,8 +47,6 @@ RB_REFLECT(FightLab, FighterRoster) {
 namespace {
 // Fighter i and its whole tree live on layer kFirstFighterLayer + i, as in a match.
 constexpr int kFirstFighterLayer = 9;
-// Upright: the head at least this share of its standing height above the lowest body.
-constexpr float kUprightShare = 0.75f;
 // An opponent with its head this high is above anyone standing on the platform: near the ceiling.
 constexpr float kHighAbove = 5.5f;
 // A fighter the lab brings back to life gets up from where it fell for this long: not a fall of the fight.
@@ -61,13 +60,6 @@ constexpr float kHitReach = 1.0f;
 constexpr float kDropSpin = 1000000.0f;
 // Weapons below this fell out of the arena.
 constexpr float kFallenOutBelow = -6.5f;
-
-float LowestBody(const CharacterInformation& s) {
-    float lowest = Mathf::Infinity;
-    for (const auto& r : s.rigidbodies)
-        if (r) lowest = std::min(lowest, r->position().y);
-    return lowest;
-}
 
 bool NearBody(const CharacterInformation& s, Vector3 p, float reach) {
     for (const auto& r : s.rigidbodies)
@@ -286,10 +278,6 @@ FightLab::HitKind FightLab::KindOfHit(const CharacterInformation& victim, const 
 // ---------------------------------------------------------------------------------------------
 // Measurements, after the plane pinning of the frame
 // ---------------------------------------------------------------------------------------------
-
-float FightLab::HeadAboveFeet(const CharacterInformation& s) const {
-    return s.headTransform ? s.headTransform->position().y - LowestBody(s) : 0;
-}
 
 void FightLab::Measure() {
     for (std::size_t i = 0; i < stickmen.size(); ++i) {

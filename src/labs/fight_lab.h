@@ -82,7 +82,6 @@ private:
     void OnHit(CharacterInformation* victim, CharacterInformation* attacker, float damage);
     HitKind KindOfHit(const CharacterInformation& victim, const CharacterInformation* attacker) const;
     void ShowPowerUpStock();
-    float HeadAboveFeet(const CharacterInformation& s) const;
     void Measure();
     void WriteProbes();
     Routine MeasureAfterPinning();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "labs/fighter_measures.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "stickman/aim_helper.h"
@@ -29,8 +30,6 @@ namespace {
 constexpr int kFirstFighterLayer = 9;
 // The player's jump: from the ground, or this soon after leaving it.
 constexpr float kJumpGrace = 0.2f;
-// Upright: the head at least this share of its standing height above the lowest body.
-constexpr float kUprightShare = 0.75f;
 // Faced a side: the hip's forward axis at least this far along it.
 constexpr float kFacing = 0.7f;
 // Stickman 0 aims at the nearest fighter within this distance.
@@ -49,19 +48,7 @@ constexpr float kTurnGiveUp = 3.0f;
 constexpr float kSettle = 1.0f;
 // The foot ends of the leg lines, under the stickman's root.
 constexpr const char* kFootPaths[2] = {"KneeL/FootLPoint", "KneeR/FootRPoint"};
-
-float LowestBody(const CharacterInformation& s) {
-    float lowest = Mathf::Infinity;
-    for (const auto& r : s.rigidbodies)
-        if (r) lowest = std::min(lowest, r->position().y);
-    return lowest;
-}
 }  // namespace
-
-float StickmanLab::HeadAboveFeet(const CharacterInformation& s) const {
-    if (!s.headTransform) return 0;
-    return s.headTransform->position().y - LowestBody(s);
-}
 
 float StickmanLab::LowestFootPoint() const {
     float lowest = Mathf::Infinity;

@@ -44,7 +44,6 @@ private:
     void Jump(CharacterInformation& s);
     void AimAtNearest(CharacterInformation& s);
     void CountHit(CharacterInformation* attacker, float damage);
-    float HeadAboveFeet(const CharacterInformation& s) const;
     float LowestFootPoint() const;
     void RespawnStandBys();
     void MeasureUpright();

@@ -14,6 +14,7 @@
 #include "stickman/character_information.h"
 #include "stickman/character_rotation.h"
 #include "stickman/character_step.h"
+#include "support/fighters.h"
 #include "support/support.h"
 #include "weapons/weapon.h"
 
@@ -32,20 +33,8 @@ protected:
         Runtime::Get().Reset();
         MakeFloor();
     }
-    void MakeFloor() {
-        GameObject* floor = GameObject::Create("Floor");
-        floor->tag = "Ground";
-        floor->transform()->SetPosition({0, -0.5f, 0});
-        floor->AddComponent<BoxCollider>()->size = {1, 1, 40};
-    }
-    CharacterInformation* Spawn(float z, int slot) {
-        GameObject* go = Instantiate(LoadPrefab("Stickman"), Vector3{0, 0.02f, z}, Quaternion::identity());
-        go->SetLayerRecursively(9 + slot);
-        auto* s = go->GetComponent<CharacterInformation>();
-        s->SetOutFit(OutfitData{});
-        s->characterHealth->Respawn(100);
-        return s;
-    }
+    void MakeFloor() { test::MakeFloor(); }
+    CharacterInformation* Spawn(float z, int slot) { return test::SpawnFighter({0, 0.02f, z}, slot); }
     // A computer opponent on `s`, fighting `fighters`, ready to act at once.
     AIController* Opponentize(CharacterInformation* s, const std::vector<Ref<CharacterInformation>>& fighters) {
         auto* ai = s->gameObject()->AddComponent<AIController>();

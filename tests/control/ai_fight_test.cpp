@@ -11,6 +11,7 @@
 #include "platform/physics.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
+#include "support/fighters.h"
 #include "support/support.h"
 
 namespace rb {
@@ -20,20 +21,11 @@ class AIFight : public test::World {};
 
 TEST_F(AIFight, TwoOpponentsAloneOnAFloorFight) {
     Random::InitState(3);
-    GameObject* floor = GameObject::Create("Floor");
-    floor->tag = "Ground";
-    floor->transform()->SetPosition({0, -0.5f, 0});
-    floor->AddComponent<BoxCollider>()->size = {1, 1, 40};
+    test::MakeFloor();
 
     std::vector<Ref<CharacterInformation>> fighters;
     for (int slot = 0; slot < 2; ++slot) {
-        GameObject* go = Instantiate(LoadPrefab("Stickman"), Vector3{0, 0.02f, slot == 0 ? -3.0f : 3.0f},
-                                     Quaternion::identity());
-        go->SetLayerRecursively(10 + slot);
-        auto* s = go->GetComponent<CharacterInformation>();
-        s->SetOutFit(OutfitData{});
-        s->characterHealth->Respawn(100);
-        fighters.emplace_back(s);
+        fighters.emplace_back(test::SpawnFighter({0, 0.02f, slot == 0 ? -3.0f : 3.0f}, 1 + slot));
     }
     for (auto& s : fighters) s->gameObject()->AddComponent<AIController>()->RegisterEnemies(fighters);
 

@@ -19,6 +19,7 @@
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
 #include "stickman/character_rotation.h"
+#include "support/fighters.h"
 #include "support/store.h"
 #include "weapons/weapon.h"
 
@@ -69,11 +70,7 @@ protected:
     }
     CharacterInformation* Spawn(Vector3 at) {
         int slot = static_cast<int>(roster->players.size());
-        GameObject* go = Instantiate(LoadPrefab("Stickman"), at, Quaternion::identity());
-        go->SetLayerRecursively(9 + slot);
-        auto* s = go->GetComponent<CharacterInformation>();
-        s->SetOutFit(OutfitData{});
-        s->characterHealth->Respawn(100);
+        CharacterInformation* s = test::SpawnFighter(at, slot);
         roster->players.push_back(s);
         return s;
     }

@@ -1,5 +1,6 @@
 // Scene loads asked from inside the frame: any callback may ask, the caller runs to its end on the
 // old scene, and the new scene is open once the frame's scene change point has passed.
+#include "support/scenes.h"
 #include "support/support.h"
 
 #include "engine/input/input_system.h"
@@ -106,14 +107,6 @@ bool Traced(const std::string& line) { return std::find(Trace().begin(), Trace()
 
 std::size_t Count(const std::vector<std::string>& list, const std::string& item) {
     return static_cast<std::size_t>(std::count(list.begin(), list.end(), item));
-}
-
-// Objects of the runtime with this name, woken or not (a scene built and dropped must not linger).
-int ObjectsNamed(const std::string& name) {
-    int n = 0;
-    for (GameObject* go : Runtime::Get().AllObjects())
-        if (go->name == name) ++n;
-    return n;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // How deep scene and prefab files may nest objects, and prefabs that name themselves: each fault is
 // one clear message with the file and the path, never a blown stack or an endless load.
+#include "support/scenes.h"
 #include "support/support.h"
 
 #include "engine/data/scene_data.h"
@@ -31,13 +32,6 @@ std::string Chain(int levels, const std::string& leaf = "") {
 }
 
 std::string SceneOf(const std::string& entry) { return R"({ "objects": [ )" + entry + " ] }"; }
-
-int ObjectsNamed(const std::string& name) {
-    int n = 0;
-    for (GameObject* go : Runtime::Get().AllObjects())
-        if (go->name == name) ++n;
-    return n;
-}
 
 }  // namespace
 

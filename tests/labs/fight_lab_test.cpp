@@ -14,6 +14,7 @@
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
+#include "support/fighters.h"
 #include "support/support.h"
 #include "weapons/weapon.h"
 
@@ -29,19 +30,9 @@ protected:
     // An empty world with a floor along the arena.
     void Fresh() {
         Runtime::Get().Reset();
-        GameObject* floor = GameObject::Create("Floor");
-        floor->tag = "Ground";
-        floor->transform()->SetPosition({0, -0.5f, 0});
-        floor->AddComponent<BoxCollider>()->size = {1, 1, 80};
+        test::MakeFloor(80);
     }
-    CharacterInformation* Spawn(Vector3 at, int slot) {
-        GameObject* go = Instantiate(LoadPrefab("Stickman"), at, Quaternion::identity());
-        go->SetLayerRecursively(9 + slot);
-        auto* s = go->GetComponent<CharacterInformation>();
-        s->SetOutFit(OutfitData{});
-        s->characterHealth->Respawn(kTargetHealth);
-        return s;
-    }
+    CharacterInformation* Spawn(Vector3 at, int slot) { return test::SpawnFighter(at, slot, kTargetHealth); }
     // Degrees between the barrel (the weapon's right axis, along which its muzzle fires) and the aim.
     static float AimError(const CharacterFighting& f) {
         return Vector3::Angle(f.weapon->transform()->right(), f.aimHelper->Value());

@@ -20,6 +20,7 @@
 #include "progress/storage.h"
 #include "control/controller.h"
 #include "stickman/character_information.h"
+#include "support/scenes.h"
 #include "support/store.h"
 
 namespace rb {
@@ -304,18 +305,12 @@ class HudInMatch : public test::StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
-        ASSERT_TRUE(SceneManager::LoadScene("Gameplay"));
-        game = Game::instance();
+        game = test::OpenGameplay(90);  // the menu's buttons have risen
         ASSERT_NE(game, nullptr);
         ui = game->ingameUI;
         ASSERT_NE(ui, nullptr);
-        Frames(90);  // the menu's buttons have risen
     }
-    void Press(const std::string& button) {
-        std::string error;
-        ASSERT_TRUE(InputSystem::Get().LoadScript("0 button " + button + "\n", "press.input", &error)) << error;
-        Frames(2);
-    }
+    void Press(const std::string& button) { test::PressButton(button); }
     // The centre texts in the order they appear over `seconds`, with the frame each appeared in.
     std::vector<std::pair<std::string, int>> CentreTexts(float seconds) {
         std::vector<std::pair<std::string, int>> seen;

@@ -24,6 +24,7 @@
 #include "stickman/character_information.h"
 #include "stickman/character_punch.h"
 #include "stickman/show_damage.h"
+#include "support/scenes.h"
 #include "support/store.h"
 #include "weapons/bomb_crate.h"
 #include "weapons/weapon.h"
@@ -36,9 +37,7 @@ constexpr int kFps = 60;
 class Match : public StoreTest {
 protected:
     void OpenGameplay() {
-        ASSERT_TRUE(SceneManager::LoadScene("Gameplay"));
-        Frames(1);
-        game = Game::instance();
+        game = test::OpenGameplay(1);
         ASSERT_NE(game, nullptr);
         hud = game->ingameUI.get();
         ASSERT_NE(hud, nullptr);

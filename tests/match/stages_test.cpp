@@ -18,6 +18,7 @@
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
+#include "support/scenes.h"
 #include "support/store.h"
 #include "weapons/laser_turret.h"
 #include "weapons/saw.h"
@@ -79,9 +80,7 @@ float Gap(float a0, float a1, float b0, float b1) { return std::max(0.0f, std::m
 class Stages : public StoreTest {
 protected:
     void OpenGameplay() {
-        ASSERT_TRUE(SceneManager::LoadScene("Gameplay"));
-        Frames(1);
-        game = Game::instance();
+        game = test::OpenGameplay(1);
         ASSERT_NE(game, nullptr);
         camera = Camera::main();
         ASSERT_NE(camera, nullptr);

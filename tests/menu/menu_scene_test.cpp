@@ -12,6 +12,7 @@
 #include "stickman/character_information.h"
 #include "platform/core.h"
 #include "platform/render.h"
+#include "support/scenes.h"
 #include "support/store.h"
 
 namespace rb {
@@ -21,18 +22,12 @@ class MenuScene : public test::StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
-        ASSERT_TRUE(SceneManager::LoadScene("Gameplay"));
-        game = Game::instance();
+        game = test::OpenGameplay(90);  // the buttons have risen
         ASSERT_NE(game, nullptr);
         menu = game->menuUI;
         ASSERT_NE(menu, nullptr);
-        Frames(90);  // the buttons have risen
     }
-    void Press(const std::string& button) {
-        std::string error;
-        ASSERT_TRUE(InputSystem::Get().LoadScript("0 button " + button + "\n", "press.input", &error)) << error;
-        Frames(2);
-    }
+    void Press(const std::string& button) { test::PressButton(button); }
     bool Blurred() const { return game->blur && game->blur->enabled(); }
 
     Game* game = nullptr;

@@ -16,6 +16,7 @@
 #include "stickman/character_rotation.h"
 #include "stickman/character_standing.h"
 #include "stickman/part_check_collision.h"
+#include "support/fighters.h"
 #include "support/support.h"
 #include "weapons/weapon.h"
 
@@ -34,23 +35,8 @@ protected:
         Runtime::Get().Reset();
         MakeFloor();
     }
-    void MakeFloor() {
-        floor_ = GameObject::Create("Floor");
-        floor_->tag = "Ground";
-        floor_->transform()->SetPosition({0, -0.5f, 0});
-        floor_->AddComponent<BoxCollider>()->size = {1, 1, 40};
-    }
-    CharacterInformation* Spawn(Vector3 at, int slot) {
-        GameObject* tpl = LoadPrefab("Stickman");
-        EXPECT_NE(tpl, nullptr);
-        GameObject* go = Instantiate(tpl, at, Quaternion::identity());
-        go->SetLayerRecursively(9 + slot);
-        auto* info = go->GetComponent<CharacterInformation>();
-        OutfitData od;
-        info->SetOutFit(od);
-        info->characterHealth->Respawn(100);
-        return info;
-    }
+    void MakeFloor() { floor_ = test::MakeFloor(); }
+    CharacterInformation* Spawn(Vector3 at, int slot) { return test::SpawnFighter(at, slot); }
     GameObject* floor_ = nullptr;
 };
 

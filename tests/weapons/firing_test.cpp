@@ -14,6 +14,7 @@
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
+#include "support/fighters.h"
 #include "support/store.h"
 #include "weapons/bomb_crate.h"
 #include "weapons/bullet.h"
@@ -43,22 +44,8 @@ protected:
         MakeFloor();
         blasts = 0;
     }
-    void MakeFloor() {
-        floor_ = GameObject::Create("Floor");
-        floor_->tag = "Ground";
-        floor_->transform()->SetPosition({0, -0.5f, 0});
-        floor_->AddComponent<BoxCollider>()->size = {1, 1, 60};
-    }
-    CharacterInformation* Spawn(Vector3 at, int slot) {
-        GameObject* tpl = LoadPrefab("Stickman");
-        EXPECT_NE(tpl, nullptr);
-        GameObject* go = Instantiate(tpl, at, Quaternion::identity());
-        go->SetLayerRecursively(9 + slot);
-        auto* info = go->GetComponent<CharacterInformation>();
-        info->SetOutFit(OutfitData{});
-        info->characterHealth->Respawn(100);
-        return info;
-    }
+    void MakeFloor() { floor_ = test::MakeFloor(60); }
+    CharacterInformation* Spawn(Vector3 at, int slot) { return test::SpawnFighter(at, slot); }
     // A standing fighter past its spawn grace, ready to be hit.
     CharacterInformation* Standing(Vector3 at, int slot) {
         CharacterInformation* s = Spawn(at, slot);

@@ -16,6 +16,7 @@
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
 #include "stickman/character_particles.h"
+#include "support/fighters.h"
 #include "support/store.h"
 #include "weapons/bullet.h"
 #include "weapons/create_edge.h"
@@ -45,22 +46,8 @@ protected:
         Runtime::Get().Reset();
         if (floor) MakeFloor();
     }
-    void MakeFloor() {
-        GameObject* f = GameObject::Create("Floor");
-        f->tag = "Ground";
-        f->transform()->SetPosition({0, -0.5f, 0});
-        f->AddComponent<BoxCollider>()->size = {1, 1, 40};
-    }
-    CharacterInformation* Spawn(Vector3 at, int slot) {
-        GameObject* tpl = LoadPrefab("Stickman");
-        EXPECT_NE(tpl, nullptr);
-        GameObject* go = Instantiate(tpl, at, Quaternion::identity());
-        go->SetLayerRecursively(9 + slot);
-        auto* info = go->GetComponent<CharacterInformation>();
-        info->SetOutFit(OutfitData{});
-        info->characterHealth->Respawn(100);
-        return info;
-    }
+    void MakeFloor() { test::MakeFloor(); }
+    CharacterInformation* Spawn(Vector3 at, int slot) { return test::SpawnFighter(at, slot); }
     // A fighter standing on the floor, past its spawn grace.
     CharacterInformation* Standing(Vector3 at, int slot) {
         CharacterInformation* s = Spawn(at, slot);

@@ -1,0 +1,46 @@
+#include "support/scenes.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/runtime.h"
+#include "engine/input/input_system.h"
+#include "match/game.h"
+#include "platform/core.h"
+
+namespace rb::test {
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+void RunFrames(int n) {
+    for (int i = 0; i < n; ++i) Runtime::Get().Frame(kFrameSeconds);
+}
+
+}  // namespace
+
+Game* OpenGameplay(int frames) {
+    if (!SceneManager::LoadScene("Gameplay")) {
+        ADD_FAILURE() << "the Gameplay scene did not load";
+        return nullptr;
+    }
+    RunFrames(frames);
+    Game* game = Game::instance();
+    EXPECT_NE(game, nullptr) << "the Gameplay scene has no game";
+    return game;
+}
+
+void PressButton(const std::string& button) {
+    std::string error;
+    EXPECT_TRUE(InputSystem::Get().LoadScript("0 button " + button + "\n", "press.input", &error)) << error;
+    RunFrames(2);
+}
+
+int ObjectsNamed(const std::string& name) {
+    int n = 0;
+    for (GameObject* go : Runtime::Get().AllObjects())
+        if (go->name == name) ++n;
+    return n;
+}
+
+}  // namespace rb::test

@@ -1,0 +1,23 @@
+// Reaching into the real scenes: the "Gameplay" scene opened, buttons pressed by name, objects counted.
+#pragma once
+
+#include <string>
+
+namespace rb {
+class Game;
+}
+
+namespace rb::test {
+
+// Loads the real "Gameplay" scene and runs `frames` frames of 1/60 s; its game, or null (the test
+// failed) when the scene or its game is missing.
+Game* OpenGameplay(int frames);
+
+// Presses the named button as a player or an --input script would, then runs the two frames of
+// 1/60 s the press and its release take.
+void PressButton(const std::string& button);
+
+// Objects of the runtime with this name, woken or not (a scene built and dropped must not linger).
+int ObjectsNamed(const std::string& name);
+
+}  // namespace rb::test

@@ -108,16 +108,11 @@ EngineOptions EngineOptionsFor(const Options& o, const Folders& f, std::uint32_t
 
 // The scene loader may log the fault itself; the player reads it once either way.
 bool OpenFirstScene(const std::string& scene) {
-    std::vector<std::string> logged;
-    Debug::SetSink([&](LogKind kind, std::string_view line) {
-        if (kind == LogKind::Error) logged.emplace_back(line);
-    });
+    // The loader hands its fault back instead of logging it, so it is said here exactly once.
     std::string error;
-    bool opened = SceneManager::LoadScene(scene, &error);
-    Debug::SetSink(nullptr);
-    if (!opened && std::find(logged.begin(), logged.end(), error) == logged.end())
-        Debug::LogError(error.empty() ? "cannot open the scene " + scene : error);
-    return opened;
+    if (SceneManager::LoadScene(scene, &error)) return true;
+    Debug::LogError(error.empty() ? "cannot open the scene " + scene : error);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the HUD, main-menu and options prefabs (assets/prefabs/IngameUI.json, MainMenu.json,
-Options.json) for the 1280 x 720 reference layout."""
+"""Writes the HUD, main-menu, options and continue-offer prefabs (assets/prefabs/IngameUI.json,
+MainMenu.json, Options.json, ContinueOffer.json) for the 1280 x 720 reference layout."""
 import json
 import sys
 
@@ -224,7 +224,7 @@ def postgame():
         button("ButtonMenu", (0, 0), "bt_select", 290, 100, 40, "root", "ToMenu", "菜单", size=40),
         button("ButtonReplay", (320, 0), "bt", 290, 100, 40, "root", "Replay", "再玩一次", size=40),
         obj("ButtonCoinVideo", (640, 0), [sprite("bt_free_video", 290, 100, 40, sliced=30),
-                                          {"type": "UIBoxCollider"}], [
+                                          {"type": "UIBoxCollider"}, click("root", "GetMoreCoinEndgame")], [
             obj("Multiplier", (30, 18), [label("获得 x4 金币", 210, 36, 26, 42, bold=True, id="lbGetMulti")]),
             obj("Coins", (30, -20), [label("+0", 210, 36, 28, 42, bold=True, color=YELLOW, id="lbCoinVideo")]),
         ], id="ButtonCoinVideo", active=False),
@@ -248,10 +248,20 @@ def postgame():
             ]),
         ], id="Window"),
         buttons,
-        obj("ButtonShare", (560, -272), [sprite("button_round", 96, 96, 40), {"type": "UIBoxCollider"}],
-            id="ButtonShare", active=False),
-        obj("RateDialog", (0, 0), [sprite("panel", 600, 300, 60, sliced=24)], [
-            obj("ButtonRateNow", (0, -80), [sprite("bt", 260, 90, 61, sliced=30), {"type": "UIBoxCollider"}]),
+        # Right of the results window, clear of the button row: sharing on top, the rating prompt under it.
+        obj("ButtonShare", (530, 235), [sprite("button_round", 100, 100, 40), {"type": "UIBoxCollider"},
+                                         click("root", "ShareGame")], [
+            obj("Icon", (0, 0), [sprite("icon_share", 52, 52, 41)]),
+        ], id="ButtonShare"),
+        obj("RateDialog", (530, 40), [sprite("panel", 200, 250, 40, sliced=24)], [
+            obj("Stars", (0, 80), [], [obj(f"Star{i}", (-50 + 50 * i, 0), [sprite("icon_star", 44, 44, 41)])
+                                       for i in range(3)]),
+            obj("Caption", (0, 22), [label("喜欢吗？", 180, 44, 30, 42, bold=True)]),
+            button("ButtonRateNow", (0, -45), "bt", 160, 70, 41, "root", "RateNow", "评分", size=30),
+            obj("ButtonRateLater", (0, -102), [sprite("white", 150, 36, 41, color="#00000001"),
+                                               {"type": "UIBoxCollider"}, click("root", "CloseRateDialog")], [
+                obj("Label", (0, 0), [label("以后再说", 150, 34, 22, 42, color=GREY, outline=False)]),
+            ], id="ButtonRateLater"),
         ], id="RateDialog", active=False),
         obj("Fireworks", (0, 0), [], [
             firework(0, "#FFEA00", "#FF922800"),
@@ -307,21 +317,31 @@ def ingame():
         "The match screen over the arena: the weapon choice, the fight's bars, captions and centre text, and "
         "the results. A top-level object of its own (it is a widget root). The scene links `game` and, in "
         "`lbPowerUpCount` and `gridPowerUps`, the count labels and the grid of the control panel's power-up "
-        "buttons. The rating prompt, the share button, the coin video and the weapon trial stay hidden."))
+        "buttons. The coin video shows when a rewarded video is ready, the rating prompt until the player "
+        "rated; the weapon trial stays hidden."))
 
 
 # ------------------------------------------------------------------------------------------------
 # MainMenu
 # ------------------------------------------------------------------------------------------------
 
-def menu_button(name, pos, method, text, icon, active=True, id=None):
+def menu_button(name, pos, method, text, icon, active=True, id=None, children=()):
     wiring = [click("root", method)] if method else []
     return obj(name, pos, [sprite("bt_select", 240, 96, 20, sliced=30), {"type": "UIBoxCollider"}] + wiring + [
                            tween("TweenPosition", [pos[0], pos[1] - 200, 0], [pos[0], pos[1], 0], 0.5,
                                  id=(id or name) + "Rise", real=True)], [
         obj("Icon", (-72, 0), [sprite(icon, 48, 48, 21)]),
         obj("Label", (24, 0), [label(text, 140, 60, 36, 22, bold=True)]),
-    ], id=id or name, active=active)
+    ] + list(children), id=id or name, active=active)
+
+
+def mission_badge():
+    # Shown by the daily missions while a finished mission waits to be collected; it keeps pulsing.
+    return obj("Badge", (108, 36), [
+        sprite("badge", 40, 40, 24),
+        dict(tween("TweenScale", [1, 1, 1], [1.25, 1.25, 1], 0.45, id="missionBadgePop", real=True),
+             style="PingPong", method="EaseInOut"),
+    ], [obj("Mark", (0, 1), [label("!", 30, 34, 28, 25, bold=True)])], id="MissionBadge", active=False)
 
 
 def mainmenu():
@@ -342,17 +362,17 @@ def mainmenu():
                     obj("Icon", (-105, 0), [sprite("icon_play", 56, 56, 21)]),
                     obj("Label", (30, 0), [label("开始", 180, 80, 56, 22, bold=True)]),
                 ], id="ButtonPlay"),
-                menu_button("ButtonShop", (-460, -258), None, "商店", "coin", active=False),
+                menu_button("ButtonShop", (-460, -258), "OpenShop", "商店", "coin"),
                 menu_button("ButtonOptions", (460, -258), "ShowOptions", "设置", "icon_gear"),
-                menu_button("ButtonDailyMission", (-460, -150), None, "任务", "icon_jump",
-                            active=False),
+                menu_button("ButtonDailyMission", (-460, -150), "ShowDailyMission", "任务", "icon_missions",
+                            children=[mission_badge()]),
             ], id="Buttons"),
         ], id="Panel", active=False),
     ], id="root", comment=(
         "The main menu over the showcase fight: title, level caption and the menu's buttons. A top-level "
-        "object of its own (it is a widget root). The scene links `game` and `options`, and gives the match "
-        "controller lbLevelOutMenu, the buttons' rise tweens (ButtonOptionsRise, ...) and playButtonPop. "
-        "The shop and daily-mission buttons stay hidden until their panels exist."))
+        "object of its own (it is a widget root). The scene links `game`, `shopItem`, `options` and "
+        "`achievements`, gives the match controller lbLevelOutMenu, the buttons' rise tweens "
+        "(ButtonOptionsRise, ...) and playButtonPop, and the daily missions the badge's pop, missionBadgePop."))
 
 
 # ------------------------------------------------------------------------------------------------
@@ -402,6 +422,45 @@ def options():
         "object of its own (it is a widget root); the menu's `options` links it."))
 
 
+# ------------------------------------------------------------------------------------------------
+# ContinueOffer
+# ------------------------------------------------------------------------------------------------
+
+def continue_offer():
+    return obj("ContinueOffer", (0, 0), [
+        {"type": "UIRoot", "depth": 30},
+        {"type": "WatchVideoContinue", "panel": ref("Panel"), "nothanksbutton": ref("ButtonNoThanks"),
+         "sprBar": ref("sprBar"), "lbTimeCount": ref("lbTimeCount"), "payButton": ref("ButtonPayToContinue")},
+    ], [
+        obj("Panel", (0, 0), [tween("TweenScale", [0.6, 0.6, 1], [1, 1, 1], 0.25, id="offerPop")], [
+            obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, 1, color="#07080CA0")]),
+            obj("Window", (0, 0), [sprite("panel", 660, 440, 2, sliced=24)], [
+                obj("Title", (0, 165), [label("继续战斗？", 560, 70, 50, 4, bold=True, color=YELLOW)]),
+                obj("Count", (0, 88), [label("9", 160, 90, 80, 4, bold=True, id="lbTimeCount")]),
+                obj("BarBack", (0, 28), [sprite("white", 368, 24, 3, color="#00000080")]),
+                obj("Bar", (-180, 28), [sprite("white", 360, 16, 4, color=YELLOW, pivot="Left", id="sprBar")]),
+                obj("ButtonWatchToContinue", (-152, -62), [sprite("bt_free_video", 280, 100, 4, sliced=30),
+                                                          {"type": "UIBoxCollider"}, click("root", "WatchAdsToRevive")], [
+                    obj("Label", (30, 0), [label("看视频复活", 190, 60, 32, 6, bold=True)]),
+                ], id="ButtonWatchToContinue"),
+                obj("ButtonPayToContinue", (152, -62), [sprite("bt", 280, 100, 4, sliced=30),
+                                                       {"type": "UIBoxCollider"}, click("root", "PayGoldToRevive")], [
+                    obj("Coin", (-62, 0), [sprite("coin", 52, 52, 5)]),
+                    obj("Label", (30, 0), [label("1000", 150, 60, 38, 6, bold=True, color=YELLOW)]),
+                ], id="ButtonPayToContinue"),
+                obj("ButtonNoThanks", (0, -165), [sprite("white", 220, 60, 4, color="#00000001"),
+                                                  {"type": "UIBoxCollider"}, click("root", "NoThanks")], [
+                    obj("Label", (0, 0), [label("不用了", 220, 56, 32, 6, color=GREY)]),
+                ], id="ButtonNoThanks", active=False),
+            ]),
+        ], id="Panel", active=False),
+    ], id="root", comment=(
+        "The continue offer after the player's fall: a ten-second count-down, a rewarded video or 1000 coins to "
+        "revive, and a decline button in the last five seconds. A top-level object of its own (a widget root) "
+        "over the match screen; the match controller's `watchToContinue` links it."))
+
+
 write("IngameUI", ingame())
 write("MainMenu", mainmenu())
 write("Options", options())
+write("ContinueOffer", continue_offer())

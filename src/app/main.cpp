@@ -19,6 +19,7 @@
 #include "autopilot/autopilot.h"
 #include "engine/core/app_state.h"
 #include "engine/core/runtime.h"
+#include "engine/prefs/local_date.h"
 #include "platform/application.h"
 #include "platform/debug.h"
 #include "platform/random.h"
@@ -60,11 +61,18 @@ std::string DefaultAssetDir(const char* argv0) {
     return RAGBRAWL_SOURCE_ASSETS;
 }
 
+// The user's cache folder, beside the data folder's default.
+std::string DefaultCacheDir() {
+    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) return std::string(x) + "/ragbrawl";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.cache/ragbrawl";
+    return "ragbrawl-cache";
+}
+
 struct Folders {
-    std::string data, assets;
+    std::string data, assets, cache;
 };
 
-// The data and capture folders made, and the report's folder there: a run of hours must not end
+// The data, cache and capture folders made, and the report's folder there: a run of hours must not end
 // with a report that has nowhere to go. None, with the reason printed, when one is not.
 std::optional<Folders> PrepareFolders(const Options& o, const char* argv0) {
     auto fault = [](const std::string& what) {
@@ -78,6 +86,11 @@ std::optional<Folders> PrepareFolders(const Options& o, const char* argv0) {
     fs::create_directories(data, ec);
     if (ec) return fault("cannot create the data folder " + data + ": " + ec.message());
     f.data = fs::absolute(data).string();
+    // A run given its own data folder keeps its cache there too, so tests never touch the user's.
+    const std::string cache = o.dataDir.empty() ? DefaultCacheDir() : (fs::path(f.data) / "cache").string();
+    fs::create_directories(cache, ec);
+    if (ec) return fault("cannot create the cache folder " + cache + ": " + ec.message());
+    f.cache = fs::absolute(cache).string();
     if (!o.captureDir.empty()) {
         fs::create_directories(o.captureDir, ec);
         if (ec) return fault("cannot create the capture folder " + o.captureDir + ": " + ec.message());
@@ -103,6 +116,8 @@ EngineOptions EngineOptionsFor(const Options& o, const Folders& f, std::uint32_t
     e.captureEvery = o.captureEvery;
     e.inputFile = o.inputFile;
     e.autoplay = o.autoplay;
+    e.ads = o.ads;
+    e.remoteConfigUrl = o.remoteConfig;
     return e;
 }
 
@@ -218,6 +233,8 @@ int main(int argc, char** argv) {
     app.headless = o.headless;
     app.assetDir = folders->assets;
     app.dataDir = folders->data;
+    app.cacheDir = folders->cache;
+    if (o.date) PinToday(*o.date);
     const std::uint32_t seed =
         o.seed ? *o.seed : o.headless ? 1u : static_cast<std::uint32_t>(Clock::now().time_since_epoch().count());
     Random::InitState(seed);

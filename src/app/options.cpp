@@ -7,6 +7,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/services/addresses.h"
+
 namespace rb {
 
 namespace {
@@ -47,6 +49,19 @@ void Size(const std::string& s, int& width, int& height) {
     height = static_cast<int>(*h);
 }
 
+// YYYY-MM-DD, four digits, two and two, naming a real calendar day.
+Date CalendarDate(const std::string& s) {
+    const std::string fault = "expected a calendar date YYYY-MM-DD, got '" + s + "'";
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') throw CLI::ValidationError("--date", fault);
+    auto y = StrictCount(std::string_view(s).substr(0, 4), 9999);
+    auto m = StrictCount(std::string_view(s).substr(5, 2), 99);
+    auto d = StrictCount(std::string_view(s).substr(8, 2), 99);
+    if (!y || !m || !d) throw CLI::ValidationError("--date", fault);
+    Date date{static_cast<int>(*y), static_cast<int>(*m), static_cast<int>(*d)};
+    if (!date.IsValid()) throw CLI::ValidationError("--date", "there is no day " + s + " in the calendar");
+    return date;
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
@@ -82,6 +97,27 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--input", o.inputFile, "Replay timed touches and key presses from this file");
     cli.add_flag("--autoplay", o.autoplay, "Let a pilot press the game's own buttons");
     cli.add_flag("--slow-motion", o.slowMotion, "Run at time scale 0.5 with a physics step of 1/120 s, as the wave change does");
+    cli.add_option_function<std::string>(
+        "--remote-config",
+        [&](const std::string& s) {
+            if (std::string fault = RemoteConfigAddressFault(s); !fault.empty())
+                throw CLI::ValidationError("--remote-config", fault + ", got '" + s + "'");
+            o.remoteConfig = s;
+        },
+        "Fetch the remote configuration from this http://, https:// or file:// address (default: the bundled one)")
+        ->type_name("URL");
+    cli.add_option_function<std::string>(
+        "--date", [&](const std::string& s) { o.date = CalendarDate(s); }, "The local date the game sees for the whole run")
+        ->type_name("YYYY-MM-DD");
+    cli.add_option_function<std::string>(
+        "--ads",
+        [&](const std::string& s) {
+            if (s != "watch" && s != "skip" && s != "nofill" && s != "fail")
+                throw CLI::ValidationError("--ads", "expected watch, skip, nofill or fail, got '" + s + "'");
+            o.ads = s;
+        },
+        "What the simulated advert viewer does when nobody watches: watch, skip, nofill or fail (default watch)")
+        ->type_name("MODE");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

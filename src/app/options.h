@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/date.h"
+
 namespace rb {
 
 // Ten days of game time: far past a ten-hour soak, and still a bounded run.
@@ -26,6 +28,9 @@ struct Options {
     std::string inputFile;               // empty: no replay
     bool autoplay = false;
     bool slowMotion = false;             // the wave change's slow motion for the whole run
+    std::string remoteConfig;            // http(s) or file:// address; empty: the bundled configuration
+    std::optional<Date> date;            // the local date the game sees all run; none: the clock's
+    std::string ads = "watch";           // the simulated advert viewer: watch, skip, nofill or fail
 };
 
 // The options of this command line; none when the run ends here (help was asked for, or a fault was

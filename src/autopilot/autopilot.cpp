@@ -3,6 +3,7 @@
 #include <cctype>
 #include <initializer_list>
 
+#include "platform/adverts.h"
 #include "platform/application.h"
 #include "platform/debug.h"
 #include "platform/physics.h"
@@ -95,6 +96,8 @@ void Autopilot::Init(const EngineOptions& o) {
     fingers_ = Fingers{};
     view_.Forget();
     pilot_.Reset();
+    economy_.Reset();
+    tutorial_.Reset();
     screen_ = Screen::Unknown;
     screenSince_ = 0;
     lastStoreRead_ = -100;
@@ -119,8 +122,26 @@ void Autopilot::PollInput() {
     view_.Read(now);
     inArena_ = arena_.Read();
     CountNonFinite();
+    // A full-screen advert takes every touch: fingers up, and wait it out on the screen it covers.
+    if (AdNetwork::isShowingFullScreen()) {
+        if (!inAdvert_) {
+            inAdvert_ = true;
+            fingers_.LiftAll();
+            walkingOn_ = 0;
+            ++tally_.adverts;
+            if (screen_ == Screen::Fight) ++tally_.advertsDuringWave;
+        }
+        Publish();
+        return;
+    }
+    inAdvert_ = false;
+    const std::string scene = SceneManager::GetActiveScene().name;
+    const TutorialPilot::Step step = TutorialPilot::Recognise(view_, scene, FindAny(view_, kFightButtons, false));
+    tutorial_.Note(scene, step, now);
+    const bool nextPanel = step != tutorialStep_;
+    tutorialStep_ = step;
     Screen s = Recognise();
-    if (s != screen_) Enter(s, now);
+    if (s != screen_ || nextPanel) Enter(s, now);
     CountWaves();
     ReadStore(now);
     Act(now);
@@ -132,9 +153,13 @@ void Autopilot::PollInput() {
 // ---------------------------------------------------------------------------------------------
 
 Autopilot::Screen Autopilot::Recognise() const {
+    if (TutorialPilot::ButtonFor(tutorialStep_)) return Screen::Tutorial;
     if (FindAny(view_, kContinueButtons, false) || FindAny(view_, kDeclineButtons, false)) return Screen::Offer;
     if (view_.Button("ButtonReplay") || view_.Button("ButtonMenu")) return Screen::Results;
     if (view_.Button("ButtonStart")) return Screen::WeaponChoice;
+    if (view_.Button("ButtonBackShop")) return Screen::Shop;
+    if (view_.Button("ButtonBackMissions")) return Screen::Missions;
+    if (view_.Button("ButtonCollect") || view_.Button("ButtonCollectX2")) return Screen::DailyReward;
     if (view_.Button("ButtonCloseOptions")) return Screen::Options;
     if (view_.Button("ButtonPlay")) return Screen::Menu;
     if (FindAny(view_, kFightButtons, false)) return Screen::Fight;
@@ -163,7 +188,11 @@ void Autopilot::Enter(Screen s, float now) {
 
 void Autopilot::Act(float now) {
     switch (screen_) {
-        case Screen::Menu: TapWhenReady("ButtonPlay", now); break;
+        case Screen::Tutorial: TapWhenReady(TutorialPilot::ButtonFor(tutorialStep_), now); break;
+        case Screen::Menu: Economy(&EconomyPilot::Menu, now); break;
+        case Screen::DailyReward: Economy(&EconomyPilot::DailyReward, now); break;
+        case Screen::Shop: Economy(&EconomyPilot::Shop, now); break;
+        case Screen::Missions: Economy(&EconomyPilot::Missions, now); break;
         case Screen::Options: TapWhenReady("ButtonCloseOptions", now); break;
         case Screen::WeaponChoice: WeaponChoice(now); break;
         case Screen::Fight: Fight(now); break;
@@ -175,6 +204,12 @@ void Autopilot::Act(float now) {
             break;
         case Screen::Unknown: Unknown(now); break;
     }
+}
+
+void Autopilot::Economy(const char* (EconomyPilot::*choose)(const ScreenView&), float now) {
+    // Asked only when a tap may follow: its choice counts what it presses.
+    if (now < nextTapAt_) return;
+    if (const char* name = (economy_.*choose)(view_)) TapWhenReady(name, now);
 }
 
 bool Autopilot::TapWhenReady(const char* name, float now) {
@@ -219,7 +254,9 @@ void Autopilot::Offer(float now) {
 void Autopilot::Results(float now, bool entering) {
     if (entering) {
         ++tally_.matches;
+        economy_.MatchPlayed();
         continuedThisMatch_ = false;
+        coinVideoTapped_ = false;
         nextTapAt_ = now + kResultsRead;
         lastStoreRead_ = -100;  // a won match raises the stored level as its results show
         const SeenText* verdict = view_.Text(kVerdictText);
@@ -238,6 +275,14 @@ void Autopilot::Results(float now, bool entering) {
         Debug::Log(Format("autopilot: %.1f s: match %d %s at level %d: +%d coins, %d kills", now, tally_.matches, outcome, level, coins, kills));
         return;
     }
+    // Every other match, the coin multiplier's video when one is offered.
+    if (!coinVideoTapped_ && tally_.matches % 2 == 1 && now >= nextTapAt_)
+        if (const SeenButton* b = view_.Button("ButtonCoinVideo"); b && b->settled) {
+            coinVideoTapped_ = true;
+            fingers_.Tap(Fingers::Menu, b->centre);
+            nextTapAt_ = now + kRetryAfter;
+            return;
+        }
     const bool toMenu = tally_.matches % kMenuEvery == 0;
     if (!TapWhenReady(toMenu ? "ButtonMenu" : "ButtonReplay", now)) TapWhenReady(toMenu ? "ButtonReplay" : "ButtonMenu", now);
 }
@@ -267,6 +312,8 @@ void Autopilot::Fight(float now) {
         walkingOn_ = 0;
         return;
     }
+    if (now >= nextTapAt_)
+        if (const char* b = economy_.Backpack(view_, arena_.me.armed); b && TapWhenReady(b, now)) nextTapAt_ = now + kBackpackGap;
     PanelView panel;
     if (const SeenBar* bar = view_.Bar(kHealthBar)) panel.health = bar->fill;
     for (int i = 0; i < 3; ++i)
@@ -332,6 +379,15 @@ void Autopilot::Publish() const {
     Application::SetProbe("coins_earned", tally_.coinsEarned);
     Application::SetProbe("player_kills", tally_.playerKills);
     Application::SetProbe("nan_count", static_cast<double>(tally_.nanCount));
+    Application::SetProbe("adverts_seen", tally_.adverts);
+    Application::SetProbe("adverts_during_wave", tally_.advertsDuringWave);
+    const EconomyPilot::Tally& e = economy_.tally();
+    Application::SetProbe("rewards_collected", e.rewards);
+    Application::SetProbe("shop_buys", e.purchases);
+    Application::SetProbe("shop_upgrades", e.upgrades);
+    Application::SetProbe("outfits_worn", e.wears);
+    Application::SetProbe("missions_collected", e.missions);
+    Application::SetProbe("backpack_takes", e.backpack);
     if (tally_.level >= 0) {
         Application::SetProbe("level", tally_.level);
         Application::SetProbe("level_start", tally_.levelStart);

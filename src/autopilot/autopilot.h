@@ -5,13 +5,21 @@
 // calls game code to make anything happen, so whatever it reaches, a player can reach.
 //
 // The screens it knows, by the buttons on them, and what it presses there:
-//   main menu        ButtonPlay
+//   tutorial         ButtonNext, ButtonToBattle once its count-down has run out, the battle as a
+//                    fight, ButtonFinish (tutorial_pilot.h reads its panels)
+//   daily reward     ButtonCollectX2 when a video can be watched, else ButtonCollect
+//   main menu        ButtonShop after a match when it has coins, ButtonDailyMission while its badge
+//                    shows, else ButtonPlay
+//   shop, missions   what economy_pilot.h decides, then ButtonBackShop / ButtonBackMissions
 //   options          ButtonCloseOptions
 //   weapon choice    one of the ButtonWeapon<id> rows (an owned weapon), then ButtonStart
 //   fight            ButtonLeft / ButtonRight held, ButtonJump tapped, ButtonAttack held,
-//                    ButtonHeal / ButtonImmortal / ButtonFreeze tapped (fight_pilot.h decides)
+//                    ButtonHeal / ButtonImmortal / ButtonFreeze tapped (fight_pilot.h decides);
+//                    unarmed, ButtonBackpack and a ButtonPack<id> when the backpack holds one
 //   continue offer   a continue button once a match, else the decline button when it shows
-//   results          ButtonReplay, and every third match ButtonMenu
+//   results          every other match ButtonCoinVideo when offered; ButtonReplay, and every
+//                    third match ButtonMenu
+//   a full-screen advert  nothing: fingers up until it closes (the simulated viewer closes it)
 // Between fights (the count-down, the wave change, the verdict) it waits with its fingers up. On a
 // screen it does not know it waits too; past a while it says so once in the log and presses only
 // buttons that close or go back.
@@ -19,7 +27,10 @@
 // The report's probes, counted from what the screen shows and the store keeps: matches (results
 // screens reached), waves (fights begun: "Fight!" shown), wins, losses (the verdict), level and
 // coins (stored now; level_start and coins_start when first read), coins_earned (the results'
-// totals), player_kills (the results' kill lines), nan_count (non-finite bodies of the fighters).
+// totals), player_kills (the results' kill lines), nan_count (non-finite bodies of the fighters),
+// adverts_seen and adverts_during_wave (full-screen adverts, and those that opened over a fight);
+// rewards_collected, shop_buys, shop_upgrades, outfits_worn, missions_collected and backpack_takes
+// (its presses of those buttons).
 #pragma once
 
 #include <cstdint>
@@ -27,20 +38,23 @@
 #include <string>
 
 #include "autopilot/arena_view.h"
+#include "autopilot/economy_pilot.h"
 #include "autopilot/fight_pilot.h"
 #include "autopilot/fingers.h"
 #include "autopilot/screen_view.h"
+#include "autopilot/tutorial_pilot.h"
 #include "engine/core/system.h"
 
 namespace rb {
 
 class Autopilot : public EngineSystem {
 public:
-    enum class Screen { Unknown, Menu, Options, WeaponChoice, Fight, MatchHud, Offer, Results };
+    enum class Screen { Unknown, Tutorial, Menu, Options, WeaponChoice, Fight, MatchHud, Offer, Results, DailyReward, Shop, Missions };
 
     struct Tally {
         int matches = 0, waves = 0, wins = 0, losses = 0;
         int coinsEarned = 0, playerKills = 0;
+        int adverts = 0, advertsDuringWave = 0;  // full-screen adverts seen, and those over a fight
         long nanCount = 0;
         int levelStart = -1, level = -1, coinsStart = -1, coins = -1;  // -1: not read yet
     };
@@ -79,6 +93,8 @@ public:
     static constexpr int kMenuEvery = 3;
     // The store is read this often (it is a file, not memory).
     static constexpr float kStoreEvery = 5;
+    // Between the backpack's opening and the press of a weapon in it: its row fades in.
+    static constexpr float kBackpackGap = 0.4f;
 
 private:
     Screen Recognise() const;
@@ -92,6 +108,8 @@ private:
     // A settled button tapped with the menu finger, once the screen has been read (or the last
     // press given time to work); true when it was.
     bool TapWhenReady(const char* name, float now);
+    // The economy pilot's choice for this screen, tapped when the screen has been read.
+    void Economy(const char* (EconomyPilot::*choose)(const ScreenView&), float now);
     void CountWaves();
     void CountNonFinite();
     void ReadStore(float now);
@@ -103,11 +121,15 @@ private:
     ScreenView view_;
     ArenaView arena_;
     FightPilot pilot_;
+    EconomyPilot economy_;
+    TutorialPilot tutorial_;
+    TutorialPilot::Step tutorialStep_ = TutorialPilot::Step::None;
     Fingers fingers_;
     Tally tally_;
     Screen screen_ = Screen::Unknown;
     float screenSince_ = 0, readPause_ = kReadMin, nextTapAt_ = 0, lastStoreRead_ = -100;
     bool weaponChosen_ = false, unknownLogged_ = false, continuedThisMatch_ = false;
+    bool inAdvert_ = false, coinVideoTapped_ = false;
     int walkingOn_ = 0;  // which walking button the walk finger holds: +1 left, -1 right
     std::string centreText_;
 };

@@ -1,10 +1,14 @@
 #include "match/camera_shake_controller.h"
 
 #include "stickman/character_information.h"
+#include "tutorial/menu_visual_effect_controller.h"
 
 namespace rb {
 
-RB_REFLECT(CameraShakeController, Component) {}
+RB_REFLECT(CameraShakeController, Component) {
+    t.Field("menuVisualEffect", &CameraShakeController::menuVisualEffect);
+    t.Field("rig", &CameraShakeController::rig);
+}
 
 void CameraShakeController::AddShake(Vector3 /*direction*/) {}
 

@@ -4,12 +4,20 @@
 #pragma once
 
 #include "platform/core.h"
+#include "platform/physics.h"
 
 namespace rb {
+
+class MenuVisualEffectController;
 
 class CameraShakeController : public Component {
     RB_TYPE(CameraShakeController)
 public:
+    // Scene fields that nothing reads yet: the menu's showcase and a body, the links a camera that
+    // followed the fight would need.
+    Ref<MenuVisualEffectController> menuVisualEffect;
+    Ref<Rigidbody> rig;
+
     // The live controller, or null.
     static CameraShakeController* Instance() { return _instance.get(); }
     void AddShake(Vector3 direction);

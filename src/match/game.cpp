@@ -3,16 +3,23 @@
 
 #include "control/ai_controller.h"
 #include "control/controller.h"
+#include "daily/daily_mission_controller.h"
+#include "daily/watch_video_continue.h"
 #include "match/ingame_ui.h"
 #include "match/map.h"
 #include "match/weather_selector.h"
 #include "menu/menu_ui.h"
 #include "platform/input.h"
+#include "progress/backpack_ui.h"
 #include "progress/persisten_data.h"
+#include "progress/shop_coin_ui.h"
 #include "progress/storage.h"
+#include "services/zuad.h"
+#include "services/zupromo.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
 #include "stickman/show_damage.h"
+#include "tutorial/menu_visual_effect_controller.h"
 #include "weapons/weapon.h"
 
 namespace rb {
@@ -24,6 +31,9 @@ RB_REFLECT(Game, FighterRoster) {
     t.Field("AllowComputer", &Game::AllowComputer);
     t.Field("menuUI", &Game::menuUI);
     t.Field("ingameUI", &Game::ingameUI);
+    t.Field("backpackUI", &Game::backpackUI);
+    t.Field("shopcoin", &Game::shopcoin);
+    t.Field("dailyMission", &Game::dailyMission);
     t.Field("weaponSpawns", &Game::weaponSpawns);
     t.Field("playerColors", &Game::playerColors);
     t.Field("bgSprites", &Game::bgSprites);
@@ -31,7 +41,9 @@ RB_REFLECT(Game, FighterRoster) {
     t.Field("reDropTime", &Game::reDropTime);
     t.Field("explodingBox", &Game::explodingBox);
     t.Field("damageDisplay", &Game::damageDisplay);
+    t.Field("watchToContinue", &Game::watchToContinue);
     t.Field("weather", &Game::weather);
+    t.Field("visualEffect", &Game::visualEffect);
     t.Field("blur", &Game::blur);
     t.Field("lbLevelOutMenu", &Game::lbLevelOutMenu);
     t.Field("CoinTween", &Game::CoinTween);
@@ -64,6 +76,12 @@ void Warn(const Game& g, const char* what) {
 float Game::StickmanHandDamage() const { return gameSession ? gameSession->GetStickmanBaseHandDamage() : 0; }
 
 int Game::GameSessionLevel() const { return QuickplayMode::Level(); }
+
+void Game::ReportPlayerMission(const CharacterInformation* who, MissionType type, float amount) {
+    Game* game = instance();
+    if (!game || !who || !game->dailyMission || !game->playerController) return;
+    if (game->playerController->info.get() == who) game->dailyMission->AddMissionProgress(type, amount);
+}
 
 int Game::AlivePlayers() const {
     int alive = 0;
@@ -98,6 +116,7 @@ void Game::Awake() {
     weaponCreated.clear();
     previousSpawn.clear();
     createdBox.clear();
+    if (shopcoin) shopcoin->ShowCoinTopRight(true);
 
     // Every link is needed by some operation; name the missing ones once, here.
     if (!playerTemplate) Warn(*this, "fighter template (playerTemplate)");
@@ -137,13 +156,23 @@ void Game::LoadMenu(bool start) {
     if (mapBackground && bgSprites.size() > static_cast<std::size_t>(kMenuBackground))
         mapBackground->sprite = bgSprites[kMenuBackground];
     inGameplay = false;
+    if (shopcoin) shopcoin->ShowCoinTopRight(true);
     StopAllRoutines();
     // A wave change cut short here would leave its slow physics step behind.
     Time::SetFixedDeltaTime(kNormalStep);
     ClearOlds();
     if (menuUI) menuUI->Show();
     if (ingameUI) ingameUI->Hide();
+    if (visualEffect) visualEffect->ShowVisualMenu(start);
+    if (watchToContinue) watchToContinue->HidePanel();
+    if (dailyMission) dailyMission->Invoke("CheckMissions", kCheckMissionsAfter);
     StartRoutine(ShowBtns(start), "ShowBtns");
+    AllowMenuAdverts(true);
+}
+
+void Game::AllowMenuAdverts(bool allow) {
+    if (auto* promo = FindObjectOfType<ZUPROMO>(true)) promo->canShow = allow;
+    if (ZUAD* ads = ZUAD::Find()) ads->SetBannerAllowed(allow);
 }
 
 void Game::ShowMenuButtons(bool start) { StartRoutine(ShowBtns(start), "ShowBtns"); }
@@ -180,6 +209,7 @@ void Game::LoadGameplay(GameplayMode mode, int level) {
     ShowBlur(true);
     playingMode = mode;
     levelID = level;
+    if (visualEffect) visualEffect->Hide();
     if (menuUI) menuUI->Hide();
     if (ingameUI) ingameUI->Show();
     StartNewGame();

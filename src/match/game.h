@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "control/fighter_roster.h"
+#include "daily/mission_type.h"
 #include "match/quickplay_mode.h"
 #include "platform/core.h"
 #include "platform/render.h"
@@ -26,13 +27,18 @@
 
 namespace rb {
 
+class BackpackUI;
 class CharacterInformation;
 class Controller;
+class DailyMissionController;
 class IngameUI;
 class Map;
 class MenuUI;
+class MenuVisualEffectController;
+class ShopCoinUI;
 class ShowDamage;
 class Weapon;
+class WatchVideoContinue;
 class WeatherSelector;
 
 class Game : public FighterRoster {
@@ -50,6 +56,9 @@ public:
     bool AllowComputer = true;                 // opponents are steered by the computer
     Ref<MenuUI> menuUI;                        // the main menu
     Ref<IngameUI> ingameUI;                    // the match's HUD and results
+    Ref<BackpackUI> backpackUI;                // the owned weapons to take, once a wave
+    Ref<ShopCoinUI> shopcoin;                  // the coin counter
+    Ref<DailyMissionController> dailyMission;  // the day's missions; reports go through it
     std::vector<Ref<Transform>> weaponSpawns;  // the weapon drop points
     std::vector<Color> playerColors;           // slot colours; 0 to 3 are used
     std::vector<std::string> bgSprites;        // backgrounds; entry 5 is the menu's
@@ -57,7 +66,9 @@ public:
     float reDropTime = kReDropTime;            // seconds between two timed weapon drops
     Ref<GameObject> explodingBox;              // the template of an exploding box
     Ref<ShowDamage> damageDisplay;             // floating damage numbers
+    Ref<WatchVideoContinue> watchToContinue;   // the continue offer's panel
     Ref<WeatherSelector> weather;
+    Ref<MenuVisualEffectController> visualEffect;  // the showcase fight behind the menu
     Ref<BlurEffect> blur;                      // blurs the whole view while enabled
     Ref<UILabel> lbLevelOutMenu;               // the main menu's level caption
     Ref<TweenPosition> CoinTween;              // the menu's coin counter comes in
@@ -87,6 +98,10 @@ public:
     float StickmanHandDamage() const;   // the bare-hand damage of the current level
     int GameSessionLevel() const;       // the stored quick-play level
     int AlivePlayers() const;           // fighters of the match still alive
+
+    // Daily-mission progress about `who`: counted when a match controller exists, `who` is the
+    // player's stickman and the scene has the missions.
+    static void ReportPlayerMission(const CharacterInformation* who, MissionType type, float amount);
 
     // --- FighterRoster: a match, over the four slots
     FightKind fightKind() const override { return FightKind::Match; }
@@ -129,9 +144,8 @@ public:
     static std::vector<int> OwnedWeaponIds();
     // True when a rewarded video can be shown right now; the continue offer needs one.
     bool IsRewardedReady() const;
-    // Raised when the continue offer is made, every fighter on hold: the offer's panel listens and
-    // answers with ContinueAfterOffer or DeclineOffer. With nobody listening there is no offer.
-    Event<> OnContinueOffer;
+    // The promotion button and the banner belong to the menu, never to a fight.
+    void AllowMenuAdverts(bool allow);
 
     // --- drops (drops.cpp)
     // Makes catalogue weapon `weaponID` at `position`, into `holder`'s hands when given, else
@@ -178,6 +192,7 @@ public:
     static constexpr float kStageStartZ = -100;         // a new stage slides in from here
     static constexpr int kMenuBackground = 5;
     static constexpr int kTargetFrameRate = 60;
+    static constexpr float kCheckMissionsAfter = 0.1f;  // the badge, after every menu
     // The menu's entrance.
     static constexpr float kButtonDrop = 200;
     static constexpr float kButtonRise = 0.5f;

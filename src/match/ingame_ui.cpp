@@ -3,11 +3,16 @@
 #include <cmath>
 
 #include "control/controller.h"
+#include "daily/watch_video_continue.h"
 #include "match/game.h"
 #include "match/select_weapon_entry.h"
+#include "platform/share.h"
 #include "progress/persisten_data.h"
 #include "progress/storage.h"
 #include "progress/stored_keys.h"
+#include "services/zuad.h"
+#include "services/zufa.h"
+#include "services/zuso.h"
 #include "stickman/character_information.h"
 #include "weapons/weapon.h"
 
@@ -56,6 +61,10 @@ RB_REFLECT(IngameUI, GameUI) {
     t.Op("TryFreeWeaponAndStart", &IngameUI::TryFreeWeaponAndStart);
     t.Op("Replay", &IngameUI::Replay);
     t.Op("ToMenu", &IngameUI::ToMenu);
+    t.Op("GetMoreCoinEndgame", &IngameUI::GetMoreCoinEndgame);
+    t.Op("ShareGame", &IngameUI::ShareGame);
+    t.Op("RateNow", &IngameUI::RateNow);
+    t.Op("CloseRateDialog", &IngameUI::CloseRateDialog);
     t.Op("ResetPositionList", &IngameUI::ResetPositionList);
     t.Op("ShowPowerUpCount", &IngameUI::ShowPowerUpCount);
 }
@@ -141,6 +150,7 @@ void IngameUI::ShowInplay() {
 }
 
 void IngameUI::ShowPostGame(int level, bool win) {
+    if (ZUAD* ads = ZUAD::Find()) ads->ShowInterstial();
     if (game) game->ShowBlur(true);
     ShowPanels(false, false, true);
     CharacterInformation* info = game && game->playerController ? game->playerController->info.get() : nullptr;
@@ -318,9 +328,9 @@ void IngameUI::ShowGameStats(const CharacterInformation& info, int level, bool w
     currentMultiplier = Random::Range(kMinMultiplier, kMaxMultiplier + 1);
     SetText(lbCoinVideo, "+" + std::to_string(currentCoinEarned * currentMultiplier));
     SetText(lbGetMulti, Fill("获得 x{0} 金币", std::to_string(currentMultiplier)));
-    // The multiplier video and the rating prompt go through the advert and sharing services.
-    SetActive(x2CoinButton, false);
-    SetActive(RateDialog, false);
+    ZUAD* ads = ZUAD::Find();
+    SetActive(x2CoinButton, ads && ads->IsRewardedReady());
+    SetActive(RateDialog, PlayerRate() != 1);
     if (gridBtn) gridBtn->Reposition();
 
     for (const Ref<UITweener>& tween : tweenItems) {
@@ -328,7 +338,28 @@ void IngameUI::ShowGameStats(const CharacterInformation& info, int level, bool w
         tween->ResetToBeginning();
         tween->PlayForward();
     }
+    ZUFA::LogKillPerGame(info.kills);
 }
+
+void IngameUI::GetMoreCoinEndgame() {
+    ZUAD* ads = ZUAD::Find();
+    if (!ads) return;
+    Ref<IngameUI> self(this);
+    ads->ShowRewarded([self] { if (self) self->AddVideoCoins(); }, nullptr);
+}
+
+void IngameUI::ShareGame() {
+    if (ZUSO* share = FindObjectOfType<ZUSO>(true)) share->StartRoutine(share->TakeSSAndShare(), "TakeSSAndShare");
+    ZUFA::LogShareGame();
+}
+
+void IngameUI::RateNow() {
+    if (ZUSO* share = FindObjectOfType<ZUSO>(true)) SystemLinks::OpenURL(share->url);
+    SetPlayerRate(1);
+    SetActive(RateDialog, false);
+}
+
+void IngameUI::CloseRateDialog() { SetActive(RateDialog, false); }
 
 void IngameUI::AddVideoCoins() {
     PersistenData::SetCoin(PersistenData::Coin() + currentCoinEarned * currentMultiplier);
@@ -360,6 +391,7 @@ void IngameUI::Replay() {
 
 void IngameUI::ToMenu() {
     if (!game) return;
+    if (game->watchToContinue) game->watchToContinue->HidePanel();
     game->ResumeGame();
     game->LoadMenu(false);
 }

@@ -2,8 +2,9 @@
 // in-play HUD (health and level bars, captions, one bar and name per fighter, power-up stock, the
 // big centre text) and the results with the coin reward. The match controller drives it.
 //
-// The rating prompt, the share button, the coin-multiplier video and the free weapon trial need
-// the sharing and advert services; until those exist their buttons stay hidden.
+// The results offer a rewarded video that multiplies the coins (when one is ready), a shared
+// screenshot and, until the player has rated the game, a rating prompt. The free weapon trial has
+// no way to be granted yet, so its button stays hidden.
 #pragma once
 
 #include <string>
@@ -101,6 +102,11 @@ public:
     void TryFreeWeaponAndStart();
     void Replay();
     void ToMenu();
+    // The results' three offers: coins multiplied by a rewarded video, a shared screenshot, a rating.
+    void GetMoreCoinEndgame();
+    void ShareGame();
+    void RateNow();
+    void CloseRateDialog();  // "later": the prompt comes back with the next results
 
     // --- the parts, also for tests
     void ShowSelectWeapon();

@@ -6,10 +6,15 @@
 #include "control/ai_controller.h"
 #include "control/controller.h"
 #include "match/game.h"
+#include "daily/watch_video_continue.h"
 #include "match/ingame_ui.h"
 #include "match/map.h"
+#include "daily/daily_mission_controller.h"
+#include "progress/backpack_ui.h"
 #include "progress/persisten_data.h"
+#include "progress/shop_coin_ui.h"
 #include "progress/storage.h"
+#include "services/zuad.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
@@ -45,8 +50,10 @@ std::vector<int> Game::OwnedWeaponIds() {
     return ids;
 }
 
-// No advert service runs in this build, so no rewarded video is ever ready.
-bool Game::IsRewardedReady() const { return false; }
+bool Game::IsRewardedReady() const {
+    ZUAD* ads = ZUAD::Find();
+    return ads && ads->IsRewardedReady();
+}
 
 void Game::KeepOpponentsAtLevel() {
     for (CharacterInformation* o : Opponents())
@@ -64,10 +71,14 @@ void Game::RemoveProjectiles() {
 void Game::StartNewGame() {
     callingEndGame = false;
     isWinQuickPlay = false;
+    if (backpackUI) backpackUI->InitBackPack(OwnedWeaponIds());
     if (playerController) playerController->gameObject()->SetActive(true);
+    if (shopcoin) shopcoin->ShowCoinTopRight(false);
     ClearOlds();
     StopAllRoutines();
     Time::SetFixedDeltaTime(kNormalStep);  // a wave change cut short keeps no slow step
+    if (watchToContinue) watchToContinue->HidePanel();
+    AllowMenuAdverts(false);
     // The weapon choice, or with nothing owned the count-down at once (its first wait covers the
     // rest of this start, which finishes in this frame).
     if (ingameUI) ingameUI->ShowPreGame();
@@ -217,8 +228,9 @@ void Game::AfterCount() {
 
 void Game::OnStickmanDie(CharacterInformation* caller, CharacterInformation* attacker) {
     if (callingEndGame) return;
-    if (playingMode != GameplayMode::QUICK_PLAY) return;
     CharacterInformation* player = playerController ? playerController->info.get() : players[0].get();
+    if (attacker && attacker != caller && attacker == player && dailyMission) dailyMission->AddMissionProgress(MissionType::Kill, 1);
+    if (playingMode != GameplayMode::QUICK_PLAY) return;
     if (caller == player) {
         Invoke("ShowCallRespawn", kRespawnOfferDelay);
         return;
@@ -240,25 +252,32 @@ void Game::ShowCallRespawn() {
     CharacterInformation* player = playerController ? playerController->info.get() : nullptr;
     bool fellOut = !player || !player->mainRig || player->mainRig->position().y <= kFallenOutBelow;
     // The offer needs a video to watch and a panel to make it on.
-    if (!IsRewardedReady() || alreadyShowRespawn || fellOut || OnContinueOffer.empty()) {
+    if (!IsRewardedReady() || alreadyShowRespawn || fellOut || !watchToContinue) {
         EndGame();
         return;
     }
     alreadyShowRespawn = true;
     for (CharacterInformation* p : PresentFighters()) p->Freeze(true);
     if (playerController) playerController->HideController(false);
-    OnContinueOffer.Invoke();
+    Ref<Game> self(this);
+    watchToContinue->ShowPanel([self] { if (self) self->ContinueAfterOffer(); },
+                               [self] { if (self) self->DeclineOffer(); });
 }
 
 void Game::ContinueAfterOffer() {
     if (playerController) playerController->Revive();
+    if (watchToContinue) watchToContinue->HidePanel();
     for (CharacterInformation* p : PresentFighters()) p->DeFreeze();
 }
 
-void Game::DeclineOffer() { EndGame(); }
+void Game::DeclineOffer() {
+    EndGame();
+    if (watchToContinue) watchToContinue->HidePanel();
+}
 
 void Game::EndGame() {
     for (CharacterInformation* p : PresentFighters()) p->DeFreeze();
+    if (isWinQuickPlay && dailyMission) dailyMission->AddMissionProgress(MissionType::Win, 1);
     if (ingameUI) {
         if (isWinQuickPlay) ingameUI->ShowTime(kWinText, kWinFade);
         else ingameUI->ShowTime(kLoseText, kLoseFade);
@@ -284,6 +303,7 @@ Routine Game::coroEndgame() {
         QuickplayMode::SetLevel(QuickplayMode::Level() + 1);
         KeepOpponentsAtLevel();
     }
+    if (shopcoin) shopcoin->ShowCoinTopRight(true);
     callingEndGame = false;
     inGameplay = false;
 }
@@ -338,6 +358,7 @@ Routine Game::coroNextWave() {
     }
     co_await Wait(kStageSwapWait);
     if (playingMap) playingMap->DoneTween();
+    if (backpackUI) backpackUI->InitBackPack(OwnedWeaponIds());
     StopRoutineIfRunning(countCoro);
     countCoro = StartRoutine(coroCount(kCountStep), "coroCount");
 }

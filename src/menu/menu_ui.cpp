@@ -1,16 +1,22 @@
 #include "menu/menu_ui.h"
 
+#include "daily/daily_mission_ui.h"
 #include "match/game.h"
 #include "menu/options_ui.h"
+#include "progress/shop_item_ui.h"
 
 namespace rb {
 
 RB_REFLECT(MenuUI, GameUI) {
     t.Field("game", &MenuUI::game);
+    t.Field("shopItem", &MenuUI::shopItem);
     t.Field("options", &MenuUI::options);
+    t.Field("achievements", &MenuUI::achievements);
     t.Field("outmenu", &MenuUI::outmenu);
     t.Op("PlayGame", &MenuUI::PlayGame);
+    t.Op("OpenShop", &MenuUI::OpenShop);
     t.Op("ShowOptions", &MenuUI::ShowOptions);
+    t.Op("ShowDailyMission", &MenuUI::ShowDailyMission);
 }
 
 void MenuUI::Start() {
@@ -29,6 +35,16 @@ void MenuUI::PlayGame() {
 void MenuUI::LeaveMenuFor() {
     if (outmenu) outmenu->SetActive(false);
     if (game) game->ShowBlur(true);
+}
+
+void MenuUI::OpenShop() {
+    LeaveMenuFor();
+    if (shopItem) shopItem->ShowShop();
+}
+
+void MenuUI::ShowDailyMission() {
+    LeaveMenuFor();
+    if (achievements) achievements->ShowPanel();
 }
 
 void MenuUI::ShowOptions() {

@@ -9,21 +9,27 @@
 
 namespace rb {
 
+class DailyMissionUI;
 class Game;
 class OptionsUI;
+class ShopItemUI;
 
 class MenuUI : public GameUI {
     RB_TYPE(MenuUI)
 public:
     // Scene fields
     Ref<Game> game;
+    Ref<ShopItemUI> shopItem;
     Ref<OptionsUI> options;
+    Ref<DailyMissionUI> achievements;  // the daily missions
     Ref<GameObject> outmenu;  // the menu's own buttons
 
     // --- bound to the menu's buttons
     // The match controller's LoadGameplay, quick play, level -1.
     void PlayGame();
+    void OpenShop();
     void ShowOptions();
+    void ShowDailyMission();
 
     // The menu with its buttons back.
     void Show() override;

@@ -11,6 +11,9 @@ public:
     static bool isHeadless();
     // The folder for the player's stored data (created at start-up).
     static const std::string& dataPath();
+    // The folder for files the game may lose (the shared screenshot): the user's cache folder, or
+    // a "cache" folder inside the data folder when the run was given --data-dir. Created at start-up.
+    static const std::string& temporaryCachePath();
     // The folder holding scenes, prefabs, sprites, sounds and music.
     static const std::string& assetPath();
     static int targetFrameRate();

@@ -1,5 +1,8 @@
 #include "progress/persisten_data.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/debug.h"
 #include "progress/stored_date.h"
 #include "progress/stored_keys.h"
@@ -34,6 +37,19 @@ int PersistenData::Coin() { return stored::UserCoin.Get(); }
 void PersistenData::SetCoin(int coins) {
     stored::UserCoin.Set(coins);
     OnCoinChange.Invoke(coins);
+}
+
+void PersistenData::AddCoin(int amount) {
+    if (amount < 0) return;
+    long long sum = static_cast<long long>(Coin()) + amount;
+    SetCoin(static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max())));
+}
+
+bool PersistenData::SpendCoin(int price) {
+    int balance = Coin();
+    if (price < 0 || balance < price) return false;
+    SetCoin(balance - price);
+    return true;
 }
 
 int PersistenData::Life() { return stored::UserLife.Get(); }

@@ -18,6 +18,12 @@ public:
     static void SetTutorialCompleted(bool completed);
     static int Coin();
     static void SetCoin(int coins);  // raises OnCoinChange
+    // Adds to the balance (a negative amount is ignored); a balance at the top of the 32-bit
+    // range stays there rather than wrapping.
+    static void AddCoin(int amount);
+    // Takes `price` from the balance when it covers it; false, and nothing changes, when it does
+    // not or the price is negative.
+    static bool SpendCoin(int price);
     static int Life();
     static void SetLife(int lives);  // raises OnLifeChange
     static bool Sound();

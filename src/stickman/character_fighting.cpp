@@ -1,5 +1,6 @@
 #include "stickman/character_fighting.h"
 
+#include "match/game.h"
 #include "stickman/aim_helper.h"
 #include "stickman/character_information.h"
 #include "stickman/character_particles.h"
@@ -137,6 +138,7 @@ void CharacterFighting::PickupWeapon(Weapon* w, bool forcePick) {
         if (!forcePick) return;
         DropWeapon();
     }
+    Game::ReportPlayerMission(info.get(), MissionType::PickUpWeapon, 1);
     Rigidbody* body = w->body();
     w->transform()->SetLocalScale({1, 1, 1});
     if (body) body->angularDrag = kHeldAngularDrag;

@@ -4,6 +4,7 @@
 #include "stickman/character_fighting.h"
 #include "stickman/character_information.h"
 #include "stickman/show_damage.h"
+#include "tutorial/tutorial_controller.h"
 
 namespace rb {
 
@@ -42,6 +43,8 @@ void CharacterHealth::TakeDamage(float damage, CharacterInformation* attacker, b
         return;
     info->PlayGetHit();
     if (!CanTakeDamage) return;
+    Game::ReportPlayerMission(attacker, MissionType::DealDamage, damage);
+    if (isHeadShot) Game::ReportPlayerMission(attacker, MissionType::Headshot, 1);
     if (attacker) attacker->damage += damage;
     info->ShowHit();
     sinceDamage = 0;
@@ -55,9 +58,12 @@ void CharacterHealth::TakeDamage(float damage, CharacterInformation* attacker, b
     }
     if (!info->isDemo) {
         currentHealth -= damage * damageReduceMultiplier;
-        // The floating number, when a match shows them.
-        if (Game* game = Game::instance(); game && game->damageDisplay && info->headTransform)
-            game->damageDisplay->OnTakeDamage(damage * damageReduceMultiplier, isHeadShot, info->headTransform->position());
+        // The floating number: the match's display, else the tutorial's.
+        ShowDamage* display = nullptr;
+        if (Game* game = Game::instance()) display = game->damageDisplay.get();
+        else if (TutorialController* tutorial = TutorialController::instance()) display = tutorial->damageDisplay.get();
+        if (display && info->headTransform)
+            display->OnTakeDamage(damage * damageReduceMultiplier, isHeadShot, info->headTransform->position());
     }
     ShowHealthBar();
     if (currentHealth <= 0) Die(attacker);

@@ -1,5 +1,6 @@
 #include "stickman/character_information.h"
 
+#include "match/game.h"
 #include "platform/widgets.h"
 #include "progress/persisten_data.h"
 #include "stickman/aim_helper.h"
@@ -9,6 +10,7 @@
 #include "stickman/character_particles.h"
 #include "stickman/character_renderer.h"
 #include "stickman/part_check_collision.h"
+#include "tutorial/menu_visual_effect_controller.h"
 
 namespace rb {
 
@@ -38,6 +40,7 @@ RB_REFLECT(CharacterInformation, Component) {
     t.Field("pickup", &CharacterInformation::pickup);
     t.Field("swing", &CharacterInformation::swing);
     t.Field("die", &CharacterInformation::die);
+    t.Field("menuVisual", &CharacterInformation::menuVisual);
     t.Field("playerLayer", &CharacterInformation::playerLayer);
     t.Field("OutfitSet", &CharacterInformation::OutfitSet);
     t.Op("DeFreeze", &CharacterInformation::DeFreeze);
@@ -69,6 +72,7 @@ void CharacterInformation::Update() {
     sinceJumped += dt;
     sinceWall += dt;
     sinceGrounded = isGrounded ? 0 : sinceGrounded + dt;
+    if (mainRig) Game::ReportPlayerMission(this, MissionType::Run, mainRig->velocity().magnitude() / kRunSpeedPerUnit);
 }
 
 void CharacterInformation::CheckIfGrounded() {
@@ -150,6 +154,8 @@ void CharacterInformation::DropWeapon() {
 }
 
 void CharacterInformation::PlayClip(const std::string& clip) {
+    // A showcase stickman keeps quiet while a menu panel covers the view.
+    if (menuVisual && !menuVisual->CanPlaySound()) return;
     if (!PersistenData::Sound()) return;
     if (source) source->PlayOneShot(clip, kClipVolume);
 }

@@ -19,6 +19,7 @@ class CharacterHealth;
 class CharacterMovement;
 class CharacterParticles;
 class CharacterRenderer;
+class MenuVisualEffectController;
 class PartCheckCollision;
 class TweenPosition;
 
@@ -38,6 +39,7 @@ public:
     Ref<TweenPosition> tweener;
     bool isDemo = false;
     std::string gethit = "hit", jump = "jump", pickup = "pickup", swing = "swing", die = "death";
+    Ref<MenuVisualEffectController> menuVisual;  // showcase stickmen only: it says when they may be heard
     int playerLayer = 0;
     std::vector<Ref<GameObject>> OutfitSet;
 

@@ -114,8 +114,11 @@ TEST_F(Hud, ResultsOfAWonMatchCreditTheCoinsAndWriteEveryLine) {
 
     EXPECT_EQ(Text(ui->lbCoinVideo), "+" + std::to_string(333 * ui->currentMultiplier));
     EXPECT_EQ(Text(ui->lbGetMulti), "获得 x" + std::to_string(ui->currentMultiplier) + " 金币");
-    // No advert or sharing service in the scene: no multiplier video and no rating prompt.
+    // No advert service in the scene: no multiplier video; the rating prompt until the player rated.
     EXPECT_FALSE(ui->x2CoinButton->activeSelf());
+    EXPECT_TRUE(ui->RateDialog->activeSelf());
+    IngameUI::SetPlayerRate(1);
+    ui->ShowGameStats(Tallies(3, 250, 1), 0, true);
     EXPECT_FALSE(ui->RateDialog->activeSelf());
 }
 

@@ -9,7 +9,9 @@
 
 #include "control/ai_controller.h"
 #include "control/controller.h"
+#include "daily/watch_video_continue.h"
 #include "engine/input/input_system.h"
+#include "engine/services/advert_system.h"
 #include "match/game.h"
 #include "match/ingame_ui.h"
 #include "match/map.h"
@@ -242,11 +244,12 @@ TEST_F(Match, TheTrialWeaponIsUsedOnce) {
 }
 
 TEST_F(Match, ThePlayersFallEndsTheMatchWithoutAnOffer) {
+    AdvertSystem::Get().SetViewer(AdViewer::NoFill, true);  // no rewarded video ever fills
     OpenGameplay();
     Play();
     ASSERT_TRUE(FightOn());
-    int offers = 0;
-    game->OnContinueOffer.Add([&] { ++offers; });
+    ASSERT_NE(game->watchToContinue.get(), nullptr);
+    auto offered = [&] { return game->watchToContinue->panel->activeSelf(); };
     Slot(0)->characterHealth->TakeDamage(10000, Slot(1), false);
     // Opponents falling while the player is down earn nothing and clear nothing.
     Key(KeyCode::H);
@@ -256,12 +259,13 @@ TEST_F(Match, ThePlayersFallEndsTheMatchWithoutAnOffer) {
     EXPECT_NE(CentreText(), "闯关失败~");
     Seconds(0.2f);
     EXPECT_EQ(CentreText(), "闯关失败~") << "no rewarded video is ready: the match ends 0.5 s after the fall";
-    EXPECT_EQ(offers, 0);
+    EXPECT_FALSE(offered());
     EXPECT_TRUE(game->callingEndGame);
     Seconds(2.6f);
     EXPECT_TRUE(hud->panelPostGame->activeSelf());
     EXPECT_EQ(QuickplayMode::Level(), 0);
-    EXPECT_EQ(offers, 0);
+    EXPECT_FALSE(offered());
+    AdvertSystem::Get().SetViewer(AdViewer::Watch, true);
 }
 
 TEST_F(Match, LeavingAMatchRemovesFightersWeaponsBoxesAndStage) {

@@ -6,6 +6,9 @@
 #include "engine/input/input_system.h"
 #include "match/game.h"
 #include "platform/core.h"
+#include "platform/prefs.h"
+#include "progress/persisten_data.h"
+#include "progress/stored_keys.h"
 
 namespace rb::test {
 
@@ -20,6 +23,9 @@ void RunFrames(int n) {
 }  // namespace
 
 Game* OpenGameplay(int frames) {
+    // As if the day's reward were taken already, so that its calendar does not cover the menu; a
+    // test that stored a record of its own keeps it.
+    if (!Prefs::HasKey(stored::DailyRewardDay.name)) PersistenData::SaveRewardProgress(-1);
     if (!SceneManager::LoadScene("Gameplay")) {
         ADD_FAILURE() << "the Gameplay scene did not load";
         return nullptr;

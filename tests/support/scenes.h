@@ -10,7 +10,8 @@ class Game;
 namespace rb::test {
 
 // Loads the real "Gameplay" scene and runs `frames` frames of 1/60 s; its game, or null (the test
-// failed) when the scene or its game is missing.
+// failed) when the scene or its game is missing. Unless the store holds a daily-reward record, today's
+// reward counts as taken, so the calendar stays shut.
 Game* OpenGameplay(int frames);
 
 // Presses the named button as a player or an --input script would, then runs the two frames of

@@ -10,6 +10,8 @@ struct AppState {
     static AppState& Get();
     bool headless = true;
     std::string dataDir = ".";
+    // Set by main(); empty (a bare world in a test): a folder under the system's temporary folder.
+    std::string cacheDir;
     std::string assetDir = "assets";
     int targetFrameRate = 60;
     std::map<std::string, double> probes;  // ordered, so reports are stable

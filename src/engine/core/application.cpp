@@ -1,5 +1,8 @@
 #include "platform/application.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
 
 #include "engine/core/app_state.h"
@@ -14,6 +17,17 @@ AppState& AppState::Get() {
 
 bool Application::isHeadless() { return AppState::Get().headless; }
 const std::string& Application::dataPath() { return AppState::Get().dataDir; }
+const std::string& Application::temporaryCachePath() {
+    std::string& dir = AppState::Get().cacheDir;
+    if (dir.empty()) {
+        // Never the working folder (a test's is the source tree), and never another user's folder.
+        std::error_code ec;
+        auto tmp = std::filesystem::temp_directory_path(ec) / ("ragbrawl-cache-" + std::to_string(getuid()));
+        std::filesystem::create_directories(tmp, ec);
+        dir = tmp.string();
+    }
+    return dir;
+}
 const std::string& Application::assetPath() { return AppState::Get().assetDir; }
 int Application::targetFrameRate() { return AppState::Get().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { AppState::Get().targetFrameRate = fps; }

@@ -18,6 +18,11 @@ struct EngineOptions {
     float captureEvery = 1.0f; // seconds of game time between captured frames
     std::string inputFile;     // timed presses to replay, empty for none
     bool autoplay = false;
+    // What the simulated advert viewer does when nobody watches (headless, autoplay): watch, skip,
+    // nofill or fail.
+    std::string ads = "watch";
+    // Where the remote configuration is fetched from (http, https or file); empty: the bundled one.
+    std::string remoteConfigUrl;
 };
 
 class EngineSystem {

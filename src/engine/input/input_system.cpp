@@ -178,6 +178,8 @@ bool InputSystem::LoadScript(const std::string& text, const std::string& name, s
 }
 
 void InputSystem::OnReset() {
+    capturing_ = false;
+    captured_ = {};
     stickHeld_.clear();
     keyQueue_.clear();
     touchQueue_.clear();
@@ -209,8 +211,25 @@ void InputSystem::PollInput() {
     }
     if (RenderSystem::Get().windowed()) PumpSdl();
     RunScript();
-    ApplyQueues();
+    captured_.touches.clear();
+    captured_.keys.clear();
+    if (capture_ && capture_()) Capture();
+    else capturing_ = false;
+    if (!capturing_) ApplyQueues();
     UpdateActions();
+}
+
+void InputSystem::Capture() {
+    if (!capturing_) {
+        for (Touch& t : touches) t.phase = TouchPhase::Canceled;
+        for (auto& [k, on] : held_) up_[k] = true;
+        held_.clear();
+        capturing_ = true;
+    }
+    for (const KeyEvent& e : keyQueue_) captured_.keys.push_back({e.key, e.down});
+    for (const TouchEvent& e : touchQueue_) captured_.touches.push_back({e.id, e.phase, e.position});
+    keyQueue_.clear();
+    touchQueue_.clear();
 }
 
 void InputSystem::PumpSdl() {

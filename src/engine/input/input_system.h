@@ -75,6 +75,27 @@ public:
     const std::vector<std::string>& actionsUp() const { return actionsUp_; }
 
     void AddBindings(const InputBindings* b);
+
+    // --- capture: a full-screen overlay (an advert) takes every event while `active` says so.
+    // On the first captured frame the game's touches end as cancelled and its held keys are let
+    // go; from then on the frame's raw events land in `captured` and the game sees none. Touches
+    // still down when the capture ends stay the overlay's (the game never sees them lift).
+    struct RawTouch {
+        int id;
+        TouchPhase phase;
+        Vector2 position;
+    };
+    struct RawKey {
+        KeyCode key;
+        bool down;
+    };
+    struct Captured {
+        std::vector<RawTouch> touches;
+        std::vector<RawKey> keys;
+    };
+    void SetCapture(std::function<bool()> active) { capture_ = std::move(active); }
+    bool capturing() const { return capturing_; }
+    const Captured& captured() const { return captured_; }
     void RemoveBindings(const InputBindings* b);
 
 private:
@@ -101,6 +122,10 @@ private:
     std::size_t scriptNext_ = 0;
     std::string scriptName_;
     TargetResolver resolver_;
+    std::function<bool()> capture_;
+    bool capturing_ = false;
+    Captured captured_;
+    void Capture();
     std::vector<const InputBindings*> bindings_;
     std::map<std::string, bool, std::less<>> actionHeld_;
     std::vector<std::string> actionsDown_, actionsUp_;

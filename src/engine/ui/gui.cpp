@@ -23,6 +23,7 @@ SDL_FRect ToF(const Rect& r) { return SDL_FRect{r.x, r.y, r.width, r.height}; }
 
 bool Gui::Button(Rect rect, std::string_view text, const GuiStyle& style) {
     const auto& starts = UISystem::Get().touchStarts;
+    UISystem::Get().guiButtons.push_back(rect);
     bool held = false, clicked = false;
     for (const Touch& t : Input::touches()) {
         auto it = starts.find(t.fingerId);
@@ -70,6 +71,7 @@ void Gui::Box(Rect rect, Color col) {
 void UISystem::DrawGui(Canvas* c) {
     Gui gui;
     gui.canvas = c;
+    guiButtons.clear();
     Runtime::Get().ForEachListed([&](Component* comp) {
         if (comp->IsDestroyed() || !comp->isActiveAndEnabled()) return;
         gui.color = Color::white();

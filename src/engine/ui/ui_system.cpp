@@ -116,6 +116,7 @@ void UISystem::Init(const EngineOptions&) {
 void UISystem::OnReset() {
     presses_.clear();
     touchStarts.clear();
+    guiButtons.clear();
     current = nullptr;
     Init(EngineOptions{});
 }
@@ -189,6 +190,11 @@ void UISystem::PollInput() {
     for (const Touch& t : Input::touches()) {
         if (t.phase == TouchPhase::Began) {
             touchStarts[t.fingerId] = t.position;
+            const float fromTop = static_cast<float>(Screen::height()) - t.position.y;
+            if (std::any_of(guiButtons.begin(), guiButtons.end(), [&](const Rect& r) {
+                    return t.position.x >= r.x && t.position.x < r.x + r.width && fromTop >= r.y && fromTop < r.y + r.height;
+                }))
+                continue;
             GameObject* hit = HitTest(t.position);
             if (!hit || IsPressed(hit)) continue;  // one touch owns a press until it is released
             Press p;

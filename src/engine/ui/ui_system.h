@@ -50,6 +50,9 @@ public:
     UITouch* current = nullptr;
     // Where each live touch began (the immediate-mode buttons compare with it).
     std::map<int, Vector2> touchStarts;
+    // The immediate-mode buttons of the last pass (screen pixels, top left): a touch that begins on
+    // one belongs to that button, and the widgets under it never see it.
+    std::vector<Rect> guiButtons;
 
 private:
     struct Press {

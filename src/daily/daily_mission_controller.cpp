@@ -1,0 +1,90 @@
+#include "daily/daily_mission_controller.h"
+
+#include <cmath>
+
+#include "control/controller.h"
+#include "match/game.h"
+#include "progress/persisten_data.h"
+
+namespace rb {
+
+RB_REFLECT(DailyMissionController, Component) {
+    t.Field("todayMissions", &DailyMissionController::todayMissions);
+    t.Field("tweener", &DailyMissionController::tweener);
+    t.Op("CheckMissions", &DailyMissionController::CheckMissions);
+}
+
+Date DailyMissionController::MissionDay() { return PersistenData::MissionDay(); }
+
+void DailyMissionController::Awake() {
+    if (todayMissions.size() > static_cast<std::size_t>(kMaxSlots)) {
+        Debug::LogWarning(Format("%s: %zu daily missions asked for, but there are only %d kinds; keeping %d",
+                                 gameObject()->name.c_str(), todayMissions.size(), kMaxSlots, kMaxSlots));
+        todayMissions.resize(static_cast<std::size_t>(kMaxSlots));
+    }
+    Date today = Date::Today();
+    if (today > MissionDay()) {
+        PersistenData::SetMissionDay(today);
+        std::vector<MissionType> pool;
+        for (int k = 0; k < kMissionKinds; ++k) pool.push_back(static_cast<MissionType>(k));
+        for (std::size_t i = 0; i < todayMissions.size(); ++i) {
+            int at = Random::Range(0, static_cast<int>(pool.size()));
+            MissionType kind = pool[static_cast<std::size_t>(at)];
+            pool.erase(pool.begin() + at);
+            todayMissions[i] = Mission(static_cast<int>(i), kind);
+        }
+    } else {
+        // Also when the clock was set back before the day of the draw: the stored missions hold.
+        for (std::size_t i = 0; i < todayMissions.size(); ++i) todayMissions[i] = Mission(static_cast<int>(i));
+    }
+}
+
+void DailyMissionController::Start() {
+    Game* game = Game::instance();
+    if (!game || !game->playerController) return;
+    shotSource_ = game->playerController;
+    shotSource_->OnShootProgress.Add(this, &DailyMissionController::OnShootProgress);
+}
+
+void DailyMissionController::OnDestroy() {
+    if (shotSource_) shotSource_->OnShootProgress.Remove(this, &DailyMissionController::OnShootProgress);
+}
+
+void DailyMissionController::OnShootProgress(float amount) { AddMissionProgress(MissionType::Shoot, amount); }
+
+void DailyMissionController::AddMissionProgress(MissionType type, float amount) {
+    if (!std::isfinite(amount)) return;
+    for (const Mission& m : todayMissions) {
+        if (m.type != type || m.IsDone()) continue;
+        m.SetCurrentProgress(m.CurrentProgress() + amount);
+        return;
+    }
+}
+
+void DailyMissionController::CheckMissions() {
+    if (todayMissions.empty()) return;
+    GameObject* badge = tweener ? tweener->gameObject() : nullptr;
+    for (const Mission& m : todayMissions) {
+        if (!m.IsDone() || m.Collected()) continue;
+        if (badge) {
+            badge->SetActive(true);
+            tweener->PlayForward();
+        }
+        return;
+    }
+    if (badge) badge->SetActive(false);
+}
+
+bool DailyMissionController::CollectPrize(int id) {
+    if (id < 0 || id >= static_cast<int>(todayMissions.size())) return false;
+    const Mission& m = todayMissions[static_cast<std::size_t>(id)];
+    // Only a finished mission pays: a collected flag is never stored for one that is not, so
+    // paying there would pay on every press.
+    if (m.Collected() || !m.IsDone()) return false;
+    PersistenData::AddCoin(m.Reward());
+    m.SetCollected(true);
+    CheckMissions();
+    return true;
+}
+
+}  // namespace rb

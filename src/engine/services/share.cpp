@@ -1,0 +1,261 @@
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "engine/core/runtime.h"
+#include "engine/render/render_system.h"
+#include "engine/services/addresses.h"
+#include "engine/services/share_service.h"
+#include "platform/application.h"
+#include "platform/debug.h"
+#include "platform/share.h"
+
+namespace fs = std::filesystem;
+
+namespace rb {
+
+namespace {
+
+// Names tried for shares within one second before giving up: no one shares a hundred times a second.
+constexpr int kMaxSameSecond = 100;
+// The toast draws after the widgets and the immediate-mode pass, over everything.
+constexpr int kToastPassOrder = 300;
+constexpr int kToastTextPixels = 22;
+constexpr float kToastFadeSeconds = 0.4f;
+
+struct ShareState {
+    std::string lastOpened;
+    std::string lastSaved;
+    std::string toast;
+    double toastUntil = 0;  // on the unscaled game clock, so headless captures repeat
+};
+
+ShareState& S() {
+    static ShareState s;
+    return s;
+}
+
+// Shown in a warning: control characters as \xNN, and no more than a line's worth.
+std::string Printable(std::string_view text) {
+    constexpr std::size_t kShown = 200;
+    std::string out;
+    for (unsigned char c : text.substr(0, kShown)) {
+        if (c < 0x20 || c == 0x7f) out += Format("\\x%02X", c);
+        else out += static_cast<char>(c);
+    }
+    if (text.size() > kShown) out += "...";
+    return out;
+}
+
+double Now() { return Runtime::Get().clock().unscaledTime; }
+
+// The bytes of a regular file no longer than the cap; a pipe or a device is refused, not waited for.
+std::optional<std::vector<char>> ReadShared(const std::string& path, std::string* fault) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *fault = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat st {};
+    std::optional<std::vector<char>> out;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *fault = "not a regular file";
+    } else if (static_cast<std::uint64_t>(st.st_size) > ShareService::kMaxShareBytes) {
+        *fault = "larger than " + std::to_string(ShareService::kMaxShareBytes >> 20) + " MB";
+    } else {
+        std::vector<char> bytes(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        errno = 0;
+        while (got < bytes.size()) {
+            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (got == bytes.size()) out = std::move(bytes);
+        else *fault = errno ? std::strerror(errno) : "it got shorter while read";
+    }
+    close(fd);
+    return out;
+}
+
+// The source's own extension when it is a plain one (".png", ".jpg"), else ".png".
+std::string Extension(const std::string& path) {
+    std::string ext = fs::path(path).extension().string();
+    if (ext.size() < 2 || ext.size() > 5) return ".png";
+    for (char& c : ext) {
+        if (&c != &ext[0] && !std::isalnum(static_cast<unsigned char>(c))) return ".png";
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return ext;
+}
+
+// Writes `bytes` to a new file in `folder` whose name no other file has: O_EXCL, so an existing
+// file (another share of the same second, or anything else) is never overwritten.
+std::string SaveNew(const fs::path& folder, const std::string& ext, const std::vector<char>& bytes, std::string* fault) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &tm);
+    for (int n = 1; n <= kMaxSameSecond; ++n) {
+        std::string name = std::string("ragbrawl-share-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ext;
+        std::string path = (folder / name).string();
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) {
+            *fault = "cannot create " + path + ": " + std::strerror(errno);
+            return {};
+        }
+        std::size_t put = 0;
+        errno = 0;
+        while (put < bytes.size()) {
+            ssize_t w = write(fd, bytes.data() + put, bytes.size() - put);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            put += static_cast<std::size_t>(w);
+        }
+        const int writeErrno = errno;
+        const bool closed = close(fd) == 0;
+        if (put == bytes.size() && closed) return path;
+        *fault = "cannot write " + path + ": " + std::strerror(writeErrno ? writeErrno : EIO);
+        unlink(path.c_str());
+        return {};
+    }
+    *fault = "every name for this second is taken in " + folder.string();
+    return {};
+}
+
+void DrawToast(Canvas* c) {
+    ShareState& s = S();
+    if (!c || s.toast.empty()) return;
+    const double left = s.toastUntil - Now();
+    if (left <= 0) {
+        s.toast.clear();
+        return;
+    }
+    const float alpha = static_cast<float>(std::min(1.0, left / kToastFadeSeconds));
+    TextStyle style;
+    style.pixelSize = kToastTextPixels;
+    const float margin = kToastTextPixels * 0.6f;
+    // A path wider than the screen shows its file name only.
+    std::string text = s.toast;
+    if (c->MeasureText(text, style) > c->width() - 4 * margin) text = "Saved to " + fs::path(s.lastSaved).filename().string();
+    TextureRef t = c->Text(text, style);
+    if (!t) return;
+    const float w = static_cast<float>(t.width) + 2 * margin, h = static_cast<float>(t.height) + margin;
+    const float x = (static_cast<float>(c->width()) - w) * 0.5f, y = static_cast<float>(c->height()) - h - 3 * margin;
+    c->FillRect({x, y, w, h}, Color(0.08f, 0.08f, 0.1f, 0.85f * alpha));
+    c->DrawTexture(t, {x + margin, y + margin * 0.5f, static_cast<float>(t.width), static_cast<float>(t.height)}, Color(1, 1, 1, alpha));
+}
+
+[[maybe_unused]] const bool g_toastPass = (RenderSystem::Get().AddPass(kToastPassOrder, DrawToast), true);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Opening an address
+// ---------------------------------------------------------------------------------------------
+
+bool SystemLinks::OpenURL(std::string_view url) {
+    if (std::string fault = OpenAddressFault(url); !fault.empty()) {
+        Debug::LogWarning("cannot open the address '" + Printable(url) + "': " + fault);
+        return false;
+    }
+    const std::string address(url);
+    if (Application::isHeadless()) {
+        Debug::Log("Opened: " + address + " (headless: handed to nothing)");
+    } else {
+        // SDL starts the desktop's opener (xdg-open) with the address as its one argument: no shell.
+        if (SDL_OpenURL(address.c_str()) != 0) {
+            Debug::LogWarning("cannot open the address " + address + ": " + SDL_GetError());
+            return false;
+        }
+        Debug::Log("Opened: " + address);
+    }
+    S().lastOpened = address;
+    return true;
+}
+
+const std::string& SystemLinks::lastOpened() { return S().lastOpened; }
+
+// ---------------------------------------------------------------------------------------------
+// The share sheet
+// ---------------------------------------------------------------------------------------------
+
+bool ShareSheet::Share(const std::string& filePath, std::string_view subject, std::string_view text) {
+    auto refuse = [&](const std::string& why) {
+        Debug::LogWarning("cannot share " + Printable(filePath) + ": " + why);
+        return false;
+    };
+    std::string fault;
+    auto bytes = ReadShared(filePath, &fault);
+    if (!bytes) return refuse(fault);
+    const std::string folder = ShareService::PicturesFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+    if (folder.empty()) return refuse("there is no home folder ($HOME is not set) to save it in");
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return refuse("cannot create the pictures folder " + folder + ": " + ec.message());
+    std::string saved = SaveNew(folder, Extension(filePath), *bytes, &fault);
+    if (saved.empty()) return refuse(fault);
+    ShareState& s = S();
+    s.lastSaved = saved;
+    s.toast = "Saved to " + saved;
+    s.toastUntil = Now() + ShareService::kToastSeconds;
+    Debug::Log("Shared: saved to " + saved);
+    if (!subject.empty() || !text.empty())
+        Debug::Log("share: subject \"" + Printable(subject) + "\", text \"" + Printable(text) + "\"");
+    return true;
+}
+
+const std::string& ShareSheet::lastSavedPath() { return S().lastSaved; }
+
+// ---------------------------------------------------------------------------------------------
+// The engine side
+// ---------------------------------------------------------------------------------------------
+
+std::string ShareService::PicturesFolder(const char* home, const char* xdgConfigHome) {
+    if (!home || !*home) return {};
+    const std::string h = home;
+    const fs::path config = xdgConfigHome && *xdgConfigHome ? fs::path(xdgConfigHome) : fs::path(h) / ".config";
+    std::ifstream in(config / "user-dirs.dirs");
+    std::string chosen;
+    for (std::string line; std::getline(in, line);) {
+        std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, 17, "XDG_PICTURES_DIR=") != 0) continue;
+        std::string value = line.substr(start + 17);
+        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        // The file's own two forms: "$HOME/relative" or an absolute path.
+        if (value.rfind("$HOME", 0) == 0) value = h + value.substr(5);
+        else if (value.empty() || value[0] != '/') continue;
+        chosen = value;
+    }
+    // A pictures folder equal to the home folder means the user switched it off.
+    while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
+    std::string bareHome = h;
+    while (bareHome.size() > 1 && bareHome.back() == '/') bareHome.pop_back();
+    if (chosen.empty() || chosen == bareHome) return (fs::path(h) / "Pictures").string();
+    return chosen;
+}
+
+std::string ShareService::toast() {
+    ShareState& s = S();
+    return s.toast.empty() || s.toastUntil <= Now() ? std::string() : s.toast;
+}
+
+void ShareService::Reset() { S() = ShareState{}; }
+
+}  // namespace rb

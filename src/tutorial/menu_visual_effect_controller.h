@@ -1,0 +1,75 @@
+// The showcase fight behind the main menu: a few demo stickmen, computer-controlled, in random
+// outfits and with upgraded weapons, fight for ever on a stage of their own. They never lose
+// health, show no health bars and fall silent while a menu panel covers the view. The match
+// controller sets the showcase up each time the menu is shown and packs it away when a match
+// starts; each showing is built from scratch, so nothing of the last one (a weapon, a pose, a
+// stickman left in a heap) carries over.
+#pragma once
+
+#include <vector>
+
+#include "platform/core.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+
+namespace rb {
+
+class CharacterInformation;
+class Game;
+class Map;
+class Weapon;
+
+class MenuVisualEffectController : public Component {
+    RB_TYPE(MenuVisualEffectController)
+public:
+    // Scene fields
+    Ref<GameObject> visualObject;                      // root of the showcase, shown with the menu
+    std::vector<Ref<CharacterInformation>> demoPlayers;  // demo stickman i starts at spawn point i
+    Ref<Map> demoMap;                                  // the showcase stage
+    std::vector<Color> playerColors;                   // colour of demo stickman i
+    Ref<Game> game;                                    // its layer operation and weather are used
+    std::vector<Ref<GameObject>> topPanel;             // menu panels that silence the demo while open
+
+    // Runtime state
+    std::vector<Ref<Weapon>> weaponCreated;  // the weapons made for the showcase
+
+    void Awake() override;
+
+    // Sets the showcase up; `start` is the match controller's: the first menu after start-up.
+    void ShowVisualMenu(bool start);
+    // Packs it away: the stickmen held still and out of reach, their weapons gone, the root hidden.
+    void Hide();
+    // Four showings in ten arm the stickman: the rest fight bare-handed. Null when nothing was made
+    // (that draw, or no catalogue weapon with this id).
+    Weapon* SpawnWeapon(int weaponID, CharacterInformation* holder, Vector3 position, bool forcePick, int level);
+    // False while any top panel is active by its own flag.
+    bool CanPlaySound() const;
+
+    // Showcase weapons come upgraded: level 12 scales damage by 1.4258, the cool-down by 0.6938.
+    static constexpr int kWeaponLevel = 12;
+    // Out of 100: below this, a stickman gets no weapon this showing.
+    static constexpr float kBareHandedChance = 40;
+    static constexpr float kDemoHealth = 100;
+    static constexpr int kFirstFighterLayer = 9;  // demo stickman i lives on layer 9 + i, as in a match
+    static constexpr float kWeaponYaw = 90;       // new weapons lie across the arena
+    static constexpr float kSpinTorque = 1000000; // a free weapon enters spinning in the arena plane
+    static constexpr const char* kNamePrefix = "DemoPlayer";
+
+private:
+    // Where each body of a stickman sits relative to its root in the template's standing pose,
+    // taken when the showcase wakes.
+    struct BodyPose {
+        Ref<Rigidbody> body;
+        Vector3 position;
+        Quaternion rotation;
+    };
+    // Stands stickman i in its template pose with its central body at `at` (a stage's spawn points
+    // are at a standing hip's height), every body at rest: wherever the last showing left its limbs
+    // (mid-jump, in a heap, far from its root), it starts afresh.
+    void StandAt(std::size_t i, Vector3 at);
+    void RemoveWeapons();
+
+    std::vector<std::vector<BodyPose>> standingPose_;
+};
+
+}  // namespace rb

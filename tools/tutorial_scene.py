@@ -1,0 +1,376 @@
+#!/usr/bin/env python3
+"""Writes the guided first battle and the showcase fight behind the main menu:
+
+  assets/prefabs/TutorialUI.json   the tutorial's controller with its panels, dialogs, hints, battle
+                                   button, end panel and touch controls (a widget root of its own)
+  assets/scenes/Tutorial.json      the tutorial scene: camera, background, arena edges, the tutorial
+                                   stage, the interface above, the damage numbers and the music
+  assets/scenes/Gameplay.json      only its "Showcase" object (the demo stickmen on the showcase
+                                   stage), the match controller's link to it and the camera hook's;
+                                   the rest of that file is left as it is
+
+Edit the tables and run:  python3 tools/tutorial_scene.py
+
+Both stages are described with the stage generator's own tables and must pass its playability
+checks (tools/stage_prefabs.py); they have no hazards, so a first fight is about the controls. The
+tutorial puts a stickman's root on its spawn point and holds it there until the battle starts, so
+its spawn points lie on the ground; the showcase stands a stickman's central body on its point, so
+its points are at a standing hip's height, as a match stage's are.
+
+The panels that silence the showcase are every full-screen panel of the main scene but the menu
+and the HUD: run this again when one is added.
+"""
+import json
+import os
+import sys
+
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, TOOLS)
+import stage_prefabs as stages  # noqa: E402
+
+ROOT = os.path.join(TOOLS, "..")
+PREFABS = os.path.join(ROOT, "assets", "prefabs")
+SCENES = os.path.join(ROOT, "assets", "scenes")
+GAMEPLAY = os.path.join(SCENES, "Gameplay.json")
+
+YELLOW = "#FFEA00"
+GREY = "#C8C8C8"
+# Slot colours: the player's green, the opponents' red, then blue and yellow, as in a match.
+COLORS = ["#22D61F", "#DA3735", "#3A8DFF", "#FFEA00"]
+
+# The camera both scenes share: y from -2 to 10 in view, the fight centred.
+CAMERA_Y = 4
+CAMERA_SIZE = 6
+
+# A frozen stickman's feet this far above its ground: standing, not sunk in.
+ROOT_ABOVE_GROUND = 0.03
+
+# --- the two stages ---------------------------------------------------------------------------------
+TUTORIAL_STAGE = (stages.Stage("Tutorial", 100, "city")
+                  .ground("StepLeft", 5.2, stages.INNER, 1.2).ground("StepRight", -5.2, -stages.INNER, 1.2)
+                  .platform("Middle", 0, 2.6, 4.0)
+                  # The player starts left of centre, in front of its first opponent.
+                  .spawn((2.4, 0), (-2.4, 0), (6.6, 1.2), (-6.6, 1.2)))
+
+SHOWCASE_STAGE = (stages.Stage("Showcase", 101, "city").ground("LedgeLeft", 5.0, stages.INNER, 1.2).ground("LedgeRight", -5.0, -stages.INNER, 1.2).spawn((2.8, 0), (-2.8, 0), (6.4, 1.2), (-6.4, 1.2)))
+
+# --- the tutorial's texts ---------------------------------------------------------------------------
+FIRST_TITLE = "新手教程"
+FIRST_TEXT = "欢迎来到 RAGBRAWL！四个火柴人同台乱斗，\n最后站着的就是赢家。绿色的那个就是你。"
+NEXT_TEXT = "下一步"
+SECOND_TITLE = "操作方法"
+SECOND_TEXT = "按住左下角的箭头走动，右下角跳跃和攻击。\n空手出拳，捡起武器就能开火！"
+COUNTDOWN_FIRST = "继续... 5"   # what the battle button shows before its count-down starts
+END_TITLE = "教程完成！"
+END_TEXT = "你已经掌握了战斗的基本操作。"
+END_REWARD = "+500"
+FINISH_TEXT = "进入游戏"
+
+# The hints of the second panel, in the order they pop up: name, position, text, width, and where
+# the arrow points from the hint (down, right). Each sits beside the control panel's buttons it
+# names (walking bottom left, jump and attack bottom right, the power-ups above them), never on one.
+HINTS = [
+    ("HintWalk", (-457, -100), "按住走动", 190, "down"),
+    ("HintJump", (125, -285), "跳跃，空中再跳", 230, "right"),
+    ("HintAttack", (530, -5), "攻击 · 丢枪", 200, "down"),
+    ("HintPowerUps", (-70, -150), "道具", 120, "right"),
+]
+
+# Motion: the dialog slides down into place, the hints and the end dialog grow in.
+DIALOG_AT = (0, 172)
+DIALOG_FROM = (0, 560)
+DIALOG_SLIDE = 0.45
+HINT_POP = 0.25
+END_POP = 0.35
+
+
+# --- widget helpers ---------------------------------------------------------------------------------
+def ref(path, sub=None):
+    r = {"ref": path}
+    if sub:
+        r["path"] = sub
+    return r
+
+
+def obj(name, pos=(0, 0), comps=(), children=(), id=None, active=True, comment=None):
+    o = {"name": name}
+    if comment:
+        o["comment"] = comment
+    if id:
+        o["id"] = id
+    if not active:
+        o["active"] = False
+    o["transform"] = {"position": [pos[0], pos[1], 0]}
+    o["components"] = list(comps)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def sprite(name, w, h, depth, color=None, sliced=0, id=None):
+    c = {"type": "UISprite", "spriteName": name, "width": w, "height": h, "depth": depth}
+    if id:
+        c["id"] = id
+    if color:
+        c["color"] = color
+    if sliced:
+        c["spriteType"] = "Sliced"
+        c["border"] = sliced
+    return c
+
+
+def label(text, w, h, size, depth, bold=False, color=None, id=None, outline=True):
+    c = {"type": "UILabel", "text": text, "width": w, "height": h, "fontSize": size, "depth": depth}
+    if id:
+        c["id"] = id
+    if bold:
+        c["bold"] = True
+    if color:
+        c["color"] = color
+    if outline:
+        c["effect"] = "Outline"
+        c["effectDistance"] = 2
+    return c
+
+
+def tween(kind, fr, to, dur, id=None):
+    c = {"type": kind, "enabled": False, "from": fr, "to": to, "duration": dur, "method": "EaseOut"}
+    if id:
+        c["id"] = id
+    return c
+
+
+# Every tutorial button answers the confirm keys too, when it is the one up and pressable.
+CONFIRM = "tutorial_confirm"
+
+
+def button(name, pos, spr, w, h, depth, method, text, size=34, text_at=(0, 0), text_width=None, sliced=True,
+           sprite_id=None, label_id=None):
+    return obj(name, pos, [
+        sprite(spr, w, h, depth, sliced=30 if sliced else 0, id=sprite_id),
+        {"type": "UIBoxCollider"},
+        {"type": "UIButton", "onClick": [{"target": ref("root"), "method": method}], "action": CONFIRM},
+    ], [obj("Label", text_at, [label(text, text_width or w - 40, h - 20, size, depth + 2, bold=True, id=label_id)])],
+        id=name)
+
+
+# --- the tutorial's interface -----------------------------------------------------------------------
+def panel(name, title, text, btn):
+    return obj(name, (0, 0), [], [
+        obj("Title", (70, 78), [label(title, 620, 56, 44, 32, bold=True, color=YELLOW)]),
+        obj("Text", (70, 6), [label(text, 640, 96, 28, 32)]),
+        btn,
+    ], id=name, active=name == "PanelFirst")
+
+
+def hint(name, pos, text, width, arrow):
+    # The arrow sits on the hint's edge toward what it points at.
+    arrow_at, picture = {"down": ((0, -58), "hint_arrow"), "right": ((width // 2 + 34, 0), "hint_arrow_right")}[arrow]
+    arrow_obj = obj("Arrow", arrow_at, [sprite(picture, 52, 52, 42)])
+    return obj(name, pos, [tween("TweenScale", [0, 0, 1], [1, 1, 1], HINT_POP)], [
+        obj("Box", (0, 0), [sprite("panel", width, 64, 40, sliced=18)]),
+        obj("Text", (0, 0), [label(text, width - 24, 52, 28, 41, bold=True, color=YELLOW)]),
+        arrow_obj,
+    ], id=name, active=False)
+
+
+def tutorial_ui():
+    first = panel("PanelFirst", FIRST_TITLE, FIRST_TEXT,
+                  button("ButtonNext", (255, -118), "bt", 230, 78, 33, "ShowSecondPanel", NEXT_TEXT))
+    # The battle button's pictures carry a round icon on their left: drawn whole, the text beside it.
+    second = panel("PanelSecond", SECOND_TITLE, SECOND_TEXT,
+                   button("ButtonToBattle", (255, -118), "bt_free_video", 250, 90, 33, "ToBattle", COUNTDOWN_FIRST,
+                          text_at=(24, 0), text_width=176, sliced=False, sprite_id="battleSprite",
+                          label_id="battleLabel"))
+    # Out of view until its slide-in, half a second after the start.
+    dialog = obj("Dialog", DIALOG_FROM, [tween("TweenPosition", [DIALOG_FROM[0], DIALOG_FROM[1], 0],
+                                              [DIALOG_AT[0], DIALOG_AT[1], 0], DIALOG_SLIDE, id="dialogSlide")], [
+        obj("Box", (0, 0), [sprite("panel", 880, 250, 30, sliced=24)]),
+        obj("Guide", (-350, 18), [sprite("tutorial_guide", 128, 128, 31)]),
+        first,
+        second,
+    ], id="Dialog")
+    hints = [hint(*h) for h in HINTS]
+    controls = {"prefab": "ControlPanel", "id": "ControlPanel", "active": False,
+                "comment": "Hidden until the second panel; the battle hands the player its controls."}
+    start = obj("PanelStart", (0, 0), [], [controls, dialog] + hints, id="PanelStart")
+    end = obj("PanelPost", (0, 0), [], [
+        # Dims the fight, which goes on behind the end panel.
+        obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, 45, color="#07080C80")]),
+        obj("EndDialog", (0, 10), [tween("TweenScale", [0.3, 0.3, 1], [1, 1, 1], END_POP, id="endPop")], [
+            obj("Box", (0, 0), [sprite("panel", 640, 400, 50, sliced=24)]),
+            obj("Title", (0, 140), [label(END_TITLE, 560, 70, 54, 52, bold=True, color=YELLOW)]),
+            obj("Text", (0, 66), [label(END_TEXT, 580, 50, 30, 52)]),
+            obj("Reward", (0, -14), [], [
+                obj("Coin", (-78, 0), [sprite("coin", 64, 64, 52)]),
+                obj("Amount", (32, 0), [label(END_REWARD, 180, 70, 52, 53, bold=True, color=YELLOW)]),
+            ]),
+            button("ButtonFinish", (0, -130), "bt", 300, 96, 53, "CompleteTutorial", FINISH_TEXT, size=40),
+        ], id="EndDialog"),
+    ], id="PanelPost", active=False)
+    return obj("TutorialUI", (0, 0), [
+        {"type": "UIRoot", "depth": 20},
+        {"type": "InputBindings", "bindings": [{"key": "return", "action": CONFIRM},
+                                               {"key": "pad_start", "action": CONFIRM}]},
+        {"type": "TutorialController", "id": "root",
+         "panelStart": ref("PanelStart"), "panelFirst": ref("PanelFirst"), "panelSecond": ref("PanelSecond"),
+         "panelPost": ref("PanelPost"), "dialogPanel": ref("dialogSlide"), "dialogEndScore": ref("endPop"),
+         "playerController": ref("ControlPanel"), "toBattleButton": ref("battleSprite"),
+         "lbToBattle": ref("battleLabel"), "HintToShow": [ref(h[0]) for h in HINTS], "playerColors": COLORS},
+    ], [start, end], comment=(
+        "Written by tools/tutorial_scene.py: the tutorial's controller and everything it shows: the dialog "
+        "with its two instruction panels, the hints, the battle button, the touch controls and the end panel. "
+        "Return (or a pad's start) presses the button that is up. The scene gives it the stickman template, "
+        "the stage and the damage numbers."))
+
+
+# --- scenes -----------------------------------------------------------------------------------------
+def camera(extra=()):
+    return {"id": "camera", "name": "Main Camera", "tag": "MainCamera",
+            "transform": {"position": [-10, CAMERA_Y, 0], "rotation": [0, 90, 0]},
+            "components": [{"type": "Camera", "orthographicSize": CAMERA_SIZE}, {"type": "CameraShakeController"}]
+            + list(extra)}
+
+
+def stage_object(stage, name, sid, root_on_ground, backgrounds):
+    faults = stages.check(stage, [])
+    if faults:
+        sys.exit("\n".join("%s: %s" % (name, f) for f in faults))
+    o = stages.prefab(stage, backgrounds)
+    o["name"] = name
+    o["id"] = sid
+    o["comment"] = "Written by tools/tutorial_scene.py from the stage generator's tables."
+    if root_on_ground:
+        for point, (_, top) in zip([c for c in o["children"] if c["name"].startswith("Spawn")], stage.spawns):
+            point["transform"]["position"][1] = stages.r(top + ROOT_ABOVE_GROUND)
+    # Refs inside the stage name its own objects: give them the scene-wide prefix of this object.
+    text = json.dumps(o)
+    for i in range(len(stage.spawns)):
+        text = text.replace('"spawn%d"' % i, '"%s_spawn%d"' % (sid, i))
+    text = text.replace('"slide"', '"%s_slide"' % sid)
+    return json.loads(text)
+
+
+def tutorial_scene(backgrounds):
+    return {
+        "comment": ("Written by tools/tutorial_scene.py. The guided first battle: the player's stickman and three "
+                    "computer opponents on the tutorial stage, two instruction panels, the battle, the end panel "
+                    "and the way back through Loader into Gameplay."),
+        "objects": [
+            {"prefab": "Catalogue"},
+            camera(),
+            {"name": "Background", "components": [{"type": "ScreenBackground", "sprite": "bg_city"}]},
+            {"name": "Edges", "comment": "At the view's centre: the arena's invisible frame.",
+             "transform": {"position": [0, CAMERA_Y, 0]}, "components": [{"type": "CreateEdge"}]},
+            stage_object(TUTORIAL_STAGE, "TutorialStage", "stage", True, backgrounds),
+            {"prefab": "TutorialUI", "id": "tutorial", "components": [
+                {"type": "TutorialController", "playerTemplate": {"prefab": "MatchFighter"},
+                 "tutorialMap": ref("stage"), "damageDisplay": ref("damage")}]},
+            {"name": "DamageNumbers", "comment": "Floating damage numbers over the fighters.",
+             "components": [{"type": "UIRoot", "depth": 8},
+                            {"type": "ShowDamage", "id": "damage", "sampleLabel": ref("damageSample"),
+                             "gameMainCamera": ref("camera")}],
+             "children": [{"name": "Sample", "id": "damageSample", "active": False, "components": [
+                 {"type": "UILabel", "fontSize": 30, "bold": True, "effect": "Outline", "width": 200, "height": 60},
+                 {"type": "TweenPosition", "enabled": False},
+                 {"type": "TweenAlpha", "enabled": False, "from": 1, "to": 0}]}]},
+            {"name": "Music", "components": [{"type": "AudioSource"},
+                                             {"type": "MusicBox", "clips": ["fight_drive", "fight_push"]}]},
+        ],
+    }
+
+
+def silencing_panels(scene):
+    """Every full-screen panel of the scene but the menu and the HUD, as references to their Panel
+    objects: the top-level objects copied from a prefab whose root component names a Panel."""
+    out = []
+    for o in scene["objects"]:
+        if "prefab" not in o or "id" not in o:
+            continue
+        path = os.path.join(PREFABS, o["prefab"] + ".json")
+        if not os.path.exists(path):
+            continue
+        with open(path, encoding="utf-8") as f:
+            tpl = json.load(f)
+        for c in tpl.get("components", []):
+            if c.get("type") in ("MenuUI", "IngameUI") or not isinstance(c.get("Panel"), dict):
+                continue
+            path = path_of(tpl, c["Panel"].get("ref", ""))
+            if path is None:
+                sys.exit("%s: the Panel of %s names no object of the prefab" % (o["prefab"], c["type"]))
+            out.append(ref(o["id"], path) if path else ref(o["id"]))
+            break
+    return out
+
+
+def path_of(tree, wanted, trail=None):
+    """The path of names from a prefab's root down to the object whose id (or whose component's id)
+    is `wanted`: "" for the root itself, None when there is none."""
+    ids = [tree.get("id")] + [c.get("id") for c in tree.get("components", [])]
+    if wanted in ids:
+        return "/".join(trail or [])
+    for child in tree.get("children", []):
+        found = path_of(child, wanted, (trail or []) + [child.get("name", "")])
+        if found is not None:
+            return found
+    return None
+
+
+def showcase(scene, backgrounds):
+    demo = []
+    for i in range(len(SHOWCASE_STAGE.spawns)):
+        z, top = SHOWCASE_STAGE.spawns[i]
+        demo.append({"prefab": "MatchFighter", "name": "DemoPlayer%d" % i, "id": "demo%d" % i,
+                     "transform": {"position": [0, stages.r(top + ROOT_ABOVE_GROUND), z]},
+                     "components": [{"type": "CharacterInformation", "isDemo": True,
+                                     "menuVisual": ref("showcaseController")}]})
+    return {
+        "name": "Showcase", "id": "showcase",
+        "comment": ("Written by tools/tutorial_scene.py: the demo fight behind the main menu. The match controller "
+                    "shows it with every menu and packs it away when a match starts."),
+        "components": [{"type": "MenuVisualEffectController", "id": "showcaseController",
+                        "visualObject": ref("showcaseFight"), "demoPlayers": [ref(d["id"]) for d in demo],
+                        "demoMap": ref("showcaseStage"), "playerColors": COLORS, "game": ref("game"),
+                        "topPanel": silencing_panels(scene)}],
+        "children": [{"name": "Fight", "id": "showcaseFight",
+                      "children": [stage_object(SHOWCASE_STAGE, "ShowcaseStage", "showcaseStage", False, backgrounds)]
+                      + demo}],
+    }
+
+
+def write_json(path, data):
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(data, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+    print("wrote", os.path.relpath(path, ROOT))
+
+
+def main():
+    with open(GAMEPLAY, encoding="utf-8") as f:
+        scene = json.load(f)
+    objects = scene["objects"]
+    game_obj = next(o for o in objects if any(c.get("type") == "Game" for c in o.get("components", [])))
+    game = next(c for c in game_obj["components"] if c.get("type") == "Game")
+    backgrounds = game["bgSprites"]
+
+    # Everything is built (and the stages checked) before anything is written.
+    ui = tutorial_ui()
+    tutorial = tutorial_scene(backgrounds)
+    # The showcase takes the place of the old one, or comes right after the match controller.
+    show = showcase(scene, backgrounds)
+    at = next((i for i, o in enumerate(objects) if o.get("id") == "showcase"), None)
+    if at is None:
+        objects.insert(objects.index(game_obj) + 1, show)
+    else:
+        objects[at] = show
+    game["visualEffect"] = ref("showcaseController")
+    cam = next(o for o in objects if o.get("id") == "camera")
+    hook = next(c for c in cam["components"] if c.get("type") == "CameraShakeController")
+    hook["menuVisualEffect"] = ref("showcaseController")
+    write_json(os.path.join(PREFABS, "TutorialUI.json"), ui)
+    write_json(os.path.join(SCENES, "Tutorial.json"), tutorial)
+    write_json(GAMEPLAY, scene)
+
+
+if __name__ == "__main__":
+    main()

@@ -52,7 +52,11 @@ TUTORIAL_STAGE = (stages.Stage("Tutorial", 100, "city")
                   # The player starts left of centre, in front of its first opponent.
                   .spawn((2.4, 0), (-2.4, 0), (6.6, 1.2), (-6.6, 1.2)))
 
-SHOWCASE_STAGE = (stages.Stage("Showcase", 101, "city").ground("LedgeLeft", 5.0, stages.INNER, 1.2).ground("LedgeRight", -5.0, -stages.INNER, 1.2).spawn((2.8, 0), (-2.8, 0), (6.4, 1.2), (-6.4, 1.2)))
+SHOWCASE_STAGE = (stages.Stage("Showcase", 101, "city")
+                  .ground("LedgeLeft", 5.0, stages.INNER, 1.2).ground("LedgeRight", -5.0, -stages.INNER, 1.2)
+                  .platform("Middle", 0, 2.6, 4.4)
+                  .platform("PerchLeft", 4.4, 5.0, 2.6).platform("PerchRight", -4.4, 5.0, 2.6)
+                  .spawn((2.8, 0), (-2.8, 0), (6.4, 1.2), (-6.4, 1.2)))
 
 # --- the tutorial's texts ---------------------------------------------------------------------------
 FIRST_TITLE = "新手教程"
@@ -72,7 +76,7 @@ FINISH_TEXT = "进入游戏"
 HINTS = [
     ("HintWalk", (-457, -100), "按住走动", 190, "down"),
     ("HintJump", (125, -285), "跳跃，空中再跳", 230, "right"),
-    ("HintAttack", (530, -5), "攻击 · 丢枪", 200, "down"),
+    ("HintAttack", (530, 40), "攻击 · 丢枪", 200, "down"),
     ("HintPowerUps", (-70, -150), "道具", 120, "right"),
 ]
 

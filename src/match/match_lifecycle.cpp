@@ -227,7 +227,9 @@ void Game::AfterCount() {
 // ---------------------------------------------------------------------------------------------
 
 void Game::OnStickmanDie(CharacterInformation* caller, CharacterInformation* attacker) {
-    if (callingEndGame) return;
+    // A match already over (its results on screen, the fighters still in the arena behind them)
+    // neither counts a death nor offers a continue.
+    if (callingEndGame || !inGameplay) return;
     CharacterInformation* player = playerController ? playerController->info.get() : players[0].get();
     if (attacker && attacker != caller && attacker == player && dailyMission) dailyMission->AddMissionProgress(MissionType::Kill, 1);
     if (playingMode != GameplayMode::QUICK_PLAY) return;
@@ -249,6 +251,7 @@ void Game::OnStickmanDie(CharacterInformation* caller, CharacterInformation* att
 }
 
 void Game::ShowCallRespawn() {
+    if (callingEndGame || !inGameplay) return;
     CharacterInformation* player = playerController ? playerController->info.get() : nullptr;
     bool fellOut = !player || !player->mainRig || player->mainRig->position().y <= kFallenOutBelow;
     // The offer needs a video to watch and a panel to make it on.

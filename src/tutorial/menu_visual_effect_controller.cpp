@@ -1,5 +1,6 @@
 #include "tutorial/menu_visual_effect_controller.h"
 
+#include <algorithm>
 #include <string>
 
 #include "control/ai_controller.h"
@@ -11,6 +12,7 @@
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
+#include "stickman/character_particles.h"
 #include "weapons/weapon.h"
 
 namespace rb {
@@ -29,21 +31,56 @@ RB_REFLECT(MenuVisualEffectController, Component) {
 void MenuVisualEffectController::Awake() {
     // The template's standing pose, before anything has moved a limb.
     standingPose_.assign(demoPlayers.size(), {});
+    standingHeight_.assign(demoPlayers.size(), 0);
+    hipAboveFeet_.assign(demoPlayers.size(), 0);
+    lyingFor_.assign(demoPlayers.size(), 0);
     for (std::size_t i = 0; i < demoPlayers.size(); ++i) {
         CharacterInformation* s = demoPlayers[i].get();
         if (!s) continue;
         const Transform* root = s->transform();
         const Quaternion toRoot = Quaternion::Inverse(root->rotation());
+        float lowest = Mathf::Infinity;
         for (Rigidbody* r : s->GetComponentsInChildren<Rigidbody>(true)) {
             const Transform* t = r->transform();
             standingPose_[i].push_back({r, toRoot * (t->position() - root->position()), toRoot * t->rotation()});
+            lowest = std::min(lowest, t->position().y);
         }
+        if (s->headTransform) standingHeight_[i] = s->headTransform->position().y - lowest;
+        if (s->mainRig) hipAboveFeet_[i] = s->mainRig->transform()->position().y - lowest;
     }
     if (demoMap && demoMap->spawnPosition.size() < demoPlayers.size())
         Debug::LogWarning(Format("%s: the showcase stage has %d spawn points for %d demo stickmen; the others stay "
                                  "where they are",
                                  gameObject()->name.c_str(), static_cast<int>(demoMap->spawnPosition.size()),
                                  static_cast<int>(demoPlayers.size())));
+}
+
+void MenuVisualEffectController::Update() {
+    const float dt = Time::deltaTime();
+    for (std::size_t i = 0; i < demoPlayers.size() && i < lyingFor_.size(); ++i) {
+        CharacterInformation* s = demoPlayers[i].get();
+        if (!s || s->freeze || !s->mainRig || !s->headTransform || standingHeight_[i] <= 0) continue;
+        float lowest = Mathf::Infinity;
+        for (const Ref<Rigidbody>& r : s->rigidbodies)
+            if (r) lowest = std::min(lowest, r->position().y);
+        const bool lying = s->headTransform->position().y - lowest < kUprightShare * standingHeight_[i];
+        const bool still = s->mainRig->velocity().magnitude() < kStillSpeed;
+        lyingFor_[i] = lying && still ? lyingFor_[i] + dt : 0;
+        if (lyingFor_[i] >= kLyingTooLong) GetUp(i);
+    }
+}
+
+void MenuVisualEffectController::GetUp(std::size_t i) {
+    lyingFor_[i] = 0;
+    CharacterInformation* s = demoPlayers[i].get();
+    const Vector3 hip = s->mainRig->position();
+    // The stage under it, past every fighter and the arena's edges.
+    constexpr int kNotStage = 0b11111 << kFirstFighterLayer;
+    RaycastHit ground;
+    const Vector3 from{0, hip.y + kGroundSearchAbove, hip.z};
+    if (!Physics::Raycast(from, Vector3::down(), ground, kGroundSearchDepth, Physics::AllLayers & ~kNotStage)) return;
+    StandAt(i, {0, ground.point.y + hipAboveFeet_[i], hip.z});
+    if (CharacterParticles* dust = s->particles()) dust->PlayJumpEffect(ground.point);
 }
 
 void MenuVisualEffectController::StandAt(std::size_t i, Vector3 at) {

@@ -4,6 +4,10 @@
 // controller sets the showcase up each time the menu is shown and packs it away when a match
 // starts; each showing is built from scratch, so nothing of the last one (a weapon, a pose, a
 // stickman left in a heap) carries over.
+//
+// The demo stickmen never fall for good, so the backdrop has one rule a match does not need: one
+// that lies still for a while (wedged on a ledge's edge, pinned in a heap) gets back on its feet
+// where it lies, in a puff of dust.
 #pragma once
 
 #include <vector>
@@ -34,6 +38,7 @@ public:
     std::vector<Ref<Weapon>> weaponCreated;  // the weapons made for the showcase
 
     void Awake() override;
+    void Update() override;
 
     // Sets the showcase up; `start` is the match controller's: the first menu after start-up.
     void ShowVisualMenu(bool start);
@@ -54,6 +59,13 @@ public:
     static constexpr float kWeaponYaw = 90;       // new weapons lie across the arena
     static constexpr float kSpinTorque = 1000000; // a free weapon enters spinning in the arena plane
     static constexpr const char* kNamePrefix = "DemoPlayer";
+    // Lying: the head lower than this share of the standing height above the lowest body; still:
+    // the central body slower than this. This long lying still, and it gets up.
+    static constexpr float kUprightShare = 0.75f;
+    static constexpr float kStillSpeed = 0.6f;
+    static constexpr float kLyingTooLong = 2.0f;
+    // The ground under a stickman getting up is looked for from this far above its central body.
+    static constexpr float kGroundSearchAbove = 0.5f, kGroundSearchDepth = 20;
 
 private:
     // Where each body of a stickman sits relative to its root in the template's standing pose,
@@ -67,9 +79,14 @@ private:
     // are at a standing hip's height), every body at rest: wherever the last showing left its limbs
     // (mid-jump, in a heap, far from its root), it starts afresh.
     void StandAt(std::size_t i, Vector3 at);
+    // Stickman i back on its feet on the ground under it.
+    void GetUp(std::size_t i);
     void RemoveWeapons();
 
     std::vector<std::vector<BodyPose>> standingPose_;
+    std::vector<float> standingHeight_;  // head above the lowest body, standing
+    std::vector<float> hipAboveFeet_;    // the central body above the lowest one, standing
+    std::vector<float> lyingFor_;        // seconds each has lain still
 };
 
 }  // namespace rb

@@ -21,19 +21,21 @@ TEST(Autoplay, PlaysWholeMatchesFromTheMenu) {
     EXPECT_EQ(p.value("wins", 0.0) + p.value("losses", 0.0), p.value("matches", -1.0)) << "a verdict it could not read";
     EXPECT_EQ(r.output.find("error:"), std::string::npos) << r.output;
 
-    // Its level and coins are the store's, and every coin it counted on the results is there.
+    // Its level and coins are the store's. The balance moves with more than the results now (the
+    // daily reward, the coin video, the shop), so only the results' own coins are counted apart.
     auto store = rb::PreferenceStore::OpenFolder(dir.path);
     EXPECT_EQ(p.value("level", -1.0), store->GetInt("QuickPlayLevel", 0));
     EXPECT_EQ(p.value("coins", -1.0), store->GetInt("UserCoin", 0));
-    EXPECT_EQ(p.value("coins_earned", -1.0), store->GetInt("UserCoin", 0));
+    EXPECT_GT(p.value("coins_earned", -1.0), 0);
+    EXPECT_EQ(p.value("adverts_during_wave", -1.0), 0) << "no advert ever covers a fight";
     EXPECT_EQ(p.value("level", -1.0) - p.value("level_start", 0.0), p.value("wins", -1.0));
 }
 
 TEST(Autoplay, WaitsOnAScreenItDoesNotKnowAndSaysSoOnce) {
-    TempDir dir;  // no tutorial flag: the tutorial opens, which has nothing to press yet
-    GameRun r = RunGame({"--autoplay", "--seconds", "25", "--data-dir", dir.path});
+    TempDir dir;  // a development scene: no screen of the game's that the pilot knows
+    GameRun r = RunGame({"--autoplay", "--seconds", "25", "--scene", "RenderSandbox", "--data-dir", dir.path});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.report["scene"], "Tutorial") << r.output;
+    EXPECT_EQ(r.report["scene"], "RenderSandbox") << r.output;
     std::size_t first = r.output.find("nothing it knows on screen");
     ASSERT_NE(first, std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("nothing it knows on screen", first + 1), std::string::npos) << r.output;

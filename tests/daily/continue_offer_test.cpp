@@ -151,5 +151,17 @@ TEST_F(ContinueOffer, WithoutAVideoTheWatchButtonLeavesAWayOut) {
     EXPECT_EQ(declines, 1);
 }
 
+TEST_F(ContinueOffer, ADeathBehindTheResultsOffersNothing) {
+    // The level won: the results show over the arena, where the player's stickman still stands.
+    game->gameSession->SetCurrentLevelPoint(game->gameSession->GetLevelTarget());
+    for (int i = 1; i < 4; ++i) game->players[static_cast<std::size_t>(i)]->characterHealth->TakeDamage(10000, Player(), false);
+    for (int i = 0; i < 600 && !game->ingameUI->panelPostGame->activeSelf(); ++i) Frames(1);
+    ASSERT_TRUE(game->ingameUI->panelPostGame->activeSelf());
+    Player()->characterHealth->TakeDamage(10000, nullptr, false);
+    Seconds(2);
+    EXPECT_FALSE(offer->panel->activeSelf());
+    EXPECT_FALSE(Frozen());
+}
+
 }  // namespace
 }  // namespace rb::test

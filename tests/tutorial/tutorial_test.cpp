@@ -113,7 +113,14 @@ TEST_F(Tutorial, TheBattleButtonCountsDownAndOnlyThenStartsTheBattle) {
     EXPECT_TRUE(tutorial->playerController->panel->activeInHierarchy()) << "the touch controls are in view";
     auto* area = tutorial->toBattleButton->GetComponent<UIBoxCollider>();
     ASSERT_NE(area, nullptr);
+    // Checked half way through each second of the count-down.
+    int frame = 2;  // the press that opened the panel
+    auto until = [&](int f) {
+        Frames(f - frame);
+        frame = f;
+    };
     for (int left = 5; left >= 1; --left) {
+        until((5 - left) * kFps + kFps / 2);
         EXPECT_EQ(tutorial->lbToBattle->text, "继续... " + std::to_string(left));
         EXPECT_EQ(tutorial->toBattleButton->spriteName, "bt_free_video");
         EXPECT_FALSE(area->enabled());
@@ -123,9 +130,9 @@ TEST_F(Tutorial, TheBattleButtonCountsDownAndOnlyThenStartsTheBattle) {
         tutorial->ToBattle();
         EXPECT_EQ(tutorial->step(), TutorialStep::Second) << left << " s left";
         EXPECT_TRUE(Slot(1)->freeze);
-        Seconds(1.0f - 6.0f / kFps);  // the presses took six frames
+        frame += 4;  // the press and the key took two frames each
     }
-    Seconds(0.1f);
+    until(5 * kFps + kFps / 2);
     EXPECT_EQ(tutorial->lbToBattle->text, "对决");
     EXPECT_EQ(tutorial->toBattleButton->spriteName, "back");
     EXPECT_TRUE(area->enabled());
@@ -142,7 +149,8 @@ TEST_F(Tutorial, TheHintsPopUpOneAfterAnother) {
     Open();
     ToSecondPanel();
     ASSERT_GE(tutorial->HintToShow.size(), 2u);
-    // Pressed two frames ago: the first hint is growing, the others wait their turn 0.4 s apart.
+    // Looked at half way between two pops: those whose turn has come are growing, the others wait.
+    Seconds(0.2f);
     std::vector<TweenScale*> pops;
     for (const auto& hint : tutorial->HintToShow) {
         EXPECT_TRUE(hint->activeSelf());
@@ -257,6 +265,37 @@ TEST(TutorialRun, AGameKilledInTheTutorialStartsInTheMainGameNextTime) {
     GameRun next = RunGame({"--seconds", "2", "--data-dir", dir.path});
     EXPECT_EQ(next.exitCode, 0) << next.output;
     EXPECT_EQ(next.report["scene"], "Gameplay") << next.output;
+}
+
+// A first run as a person plays it, from the loader: the tutorial's panels, its battle and its end
+// panel, then through the loader into the main game, with the reward paid and the event logged once
+// (what the coins become afterwards is the main game's: the pilot shops there).
+TEST(TutorialRun, TheAutopilotPlaysTheTutorialAndGoesOnIntoTheMainGame) {
+    TempDir dir;
+    GameRun r = RunGame({"--autoplay", "--seconds", "90", "--data-dir", dir.path});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_TRUE(r.report.is_object()) << r.output;
+    EXPECT_EQ(r.report["scene"], "Gameplay") << r.output;
+    const auto& p = r.report["probes"];
+    const double first = p.value("tutorial_first_s", -1.0), second = p.value("tutorial_second_s", -1.0),
+                 battle = p.value("tutorial_battle_s", -1.0), end = p.value("tutorial_end_s", -1.0),
+                 loader = p.value("scene_Loader_s", -1.0), gameplay = p.value("scene_Gameplay_s", -1.0);
+    EXPECT_GE(first, 0) << r.output;
+    EXPECT_LT(first, second);
+    EXPECT_GE(battle - second, 5) << "the battle button waits out its count-down";
+    EXPECT_LT(battle, end);
+    EXPECT_LE(end, loader) << "the loader again, after the tutorial";
+    EXPECT_LE(loader, gameplay);
+    EXPECT_EQ(p.value("scene_changes", -1.0), 3) << "Loader, Tutorial, Loader, Gameplay";
+    EXPECT_EQ(p.value("tutorial_coins", -1.0), 500);
+    EXPECT_EQ(p.value("nan_count", -1.0), 0);
+
+    auto store = PreferenceStore::OpenFolder(dir.path);
+    EXPECT_EQ(store->GetInt("TutorialCompleted", 0), 1);
+    const std::string events = ReadFile(dir / "analytics.jsonl");
+    const std::size_t once = events.find("tutorial_complete");
+    EXPECT_NE(once, std::string::npos) << events;
+    EXPECT_EQ(events.find("tutorial_complete", once + 1), std::string::npos) << events;
 }
 
 }  // namespace

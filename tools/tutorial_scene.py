@@ -70,14 +70,15 @@ END_TEXT = "你已经掌握了战斗的基本操作。"
 END_REWARD = "+500"
 FINISH_TEXT = "进入游戏"
 
-# The hints of the second panel, in the order they pop up: name, position, text, width, and where
-# the arrow points from the hint (down, right). Each sits beside the control panel's buttons it
-# names (walking bottom left, jump and attack bottom right, the power-ups above them), never on one.
+# The hints of the second panel, in the order they pop up: name, position, text, width, where the
+# arrow points from the hint (down, right) and how far along the hint's edge it sits. Each sits
+# beside the control panel's buttons it names (walking bottom left, jump and attack bottom right,
+# the power-ups above them), never on one, and clear of where the player's stickman stands.
 HINTS = [
-    ("HintWalk", (-457, -100), "按住走动", 190, "down"),
-    ("HintJump", (125, -285), "跳跃，空中再跳", 230, "right"),
-    ("HintAttack", (530, 40), "攻击 · 丢枪", 200, "down"),
-    ("HintPowerUps", (-70, -150), "道具", 120, "right"),
+    ("HintWalk", (-457, -100), "按住走动", 190, "down", 0),
+    ("HintJump", (125, -285), "跳跃，空中再跳", 230, "right", 0),
+    ("HintAttack", (500, 40), "攻击 · 丢枪", 200, "down", 70),
+    ("HintPowerUps", (235, -40), "道具", 120, "down", 0),
 ]
 
 # Motion: the dialog slides down into place, the hints and the end dialog grow in.
@@ -167,9 +168,10 @@ def panel(name, title, text, btn):
     ], id=name, active=name == "PanelFirst")
 
 
-def hint(name, pos, text, width, arrow):
+def hint(name, pos, text, width, arrow, along):
     # The arrow sits on the hint's edge toward what it points at.
-    arrow_at, picture = {"down": ((0, -58), "hint_arrow"), "right": ((width // 2 + 34, 0), "hint_arrow_right")}[arrow]
+    arrow_at, picture = {"down": ((along, -58), "hint_arrow"),
+                         "right": ((width // 2 + 34, along), "hint_arrow_right")}[arrow]
     arrow_obj = obj("Arrow", arrow_at, [sprite(picture, 52, 52, 42)])
     return obj(name, pos, [tween("TweenScale", [0, 0, 1], [1, 1, 1], HINT_POP)], [
         obj("Box", (0, 0), [sprite("panel", width, 64, 40, sliced=18)]),

@@ -253,15 +253,13 @@ def postgame():
                                          click("root", "ShareGame")], [
             obj("Icon", (0, 0), [sprite("icon_share", 52, 52, 41)]),
         ], id="ButtonShare"),
-        obj("RateDialog", (530, 40), [sprite("panel", 200, 250, 40, sliced=24)], [
-            obj("Stars", (0, 80), [], [obj(f"Star{i}", (-50 + 50 * i, 0), [sprite("icon_star", 44, 44, 41)])
+        obj("RateDialog", (530, 30), [sprite("panel", 200, 270, 40, sliced=24)], [
+            obj("Stars", (0, 92), [], [obj(f"Star{i}", (-50 + 50 * i, 0), [sprite("icon_star", 44, 44, 41)])
                                        for i in range(3)]),
-            obj("Caption", (0, 22), [label("喜欢吗？", 180, 44, 30, 42, bold=True)]),
-            button("ButtonRateNow", (0, -45), "bt", 160, 70, 41, "root", "RateNow", "评分", size=30),
-            obj("ButtonRateLater", (0, -102), [sprite("white", 150, 36, 41, color="#00000001"),
-                                               {"type": "UIBoxCollider"}, click("root", "CloseRateDialog")], [
-                obj("Label", (0, 0), [label("以后再说", 150, 34, 22, 42, color=GREY, outline=False)]),
-            ], id="ButtonRateLater"),
+            obj("Caption", (0, 40), [label("喜欢吗？", 180, 44, 30, 42, bold=True)]),
+            button("ButtonRateNow", (0, -30), "bt", 160, 70, 41, "root", "RateNow", "评分", size=30),
+            button("ButtonRateLater", (0, -100), "bt_select", 150, 44, 41, "root", "CloseRateDialog", "以后再说", size=20,
+                   text_color=GREY, id="ButtonRateLater"),
         ], id="RateDialog", active=False),
         obj("Fireworks", (0, 0), [], [
             firework(0, "#FFEA00", "#FF922800"),
@@ -362,9 +360,10 @@ def mainmenu():
                     obj("Icon", (-105, 0), [sprite("icon_play", 56, 56, 21)]),
                     obj("Label", (30, 0), [label("开始", 180, 80, 56, 22, bold=True)]),
                 ], id="ButtonPlay"),
-                menu_button("ButtonShop", (-460, -258), "OpenShop", "商店", "coin"),
+                # One column on the right: the bottom-left corner is the cross promotion's.
+                menu_button("ButtonShop", (460, -150), "OpenShop", "商店", "coin"),
                 menu_button("ButtonOptions", (460, -258), "ShowOptions", "设置", "icon_gear"),
-                menu_button("ButtonDailyMission", (-460, -150), "ShowDailyMission", "任务", "icon_missions",
+                menu_button("ButtonDailyMission", (460, -42), "ShowDailyMission", "任务", "icon_missions",
                             children=[mission_badge()]),
             ], id="Buttons"),
         ], id="Panel", active=False),
@@ -448,10 +447,8 @@ def continue_offer():
                     obj("Coin", (-62, 0), [sprite("coin", 52, 52, 5)]),
                     obj("Label", (30, 0), [label("1000", 150, 60, 38, 6, bold=True, color=YELLOW)]),
                 ], id="ButtonPayToContinue"),
-                obj("ButtonNoThanks", (0, -165), [sprite("white", 220, 60, 4, color="#00000001"),
-                                                  {"type": "UIBoxCollider"}, click("root", "NoThanks")], [
-                    obj("Label", (0, 0), [label("不用了", 220, 56, 32, 6, color=GREY)]),
-                ], id="ButtonNoThanks", active=False),
+                button("ButtonNoThanks", (0, -165), "bt_select", 220, 70, 4, "root", "NoThanks", "不用了", size=30,
+                       text_color=GREY, active=False, id="ButtonNoThanks"),
             ]),
         ], id="Panel", active=False),
     ], id="root", comment=(

@@ -6,6 +6,7 @@
 #include "daily/daily_reward_entry.h"
 #include "progress/persisten_data.h"
 #include "services/zuad.h"
+#include "services/zupromo.h"
 
 namespace rb {
 
@@ -41,6 +42,8 @@ void DailyRewardUI::Show(int day) {
     }
     collected_ = false;
     GameUI::Show();
+    // The calendar covers the menu, and the promotion button with it until it is collected.
+    if (auto* promo = FindObjectOfType<ZUPROMO>(true)) promo->HidePromotion();
     StartRoutine(TweenShow(), "TweenShow");
 }
 
@@ -84,6 +87,7 @@ void DailyRewardUI::Grant(int coins) {
     PersistenData::AddCoin(coins);
     PersistenData::SaveRewardProgress(rewardDay);
     Hide();
+    if (auto* promo = FindObjectOfType<ZUPROMO>(true)) promo->ShowPromotion();
 }
 
 void DailyRewardUI::Collect() { Grant(TodayAmount()); }

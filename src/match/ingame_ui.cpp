@@ -329,7 +329,8 @@ void IngameUI::ShowGameStats(const CharacterInformation& info, int level, bool w
     SetText(lbCoinVideo, "+" + std::to_string(currentCoinEarned * currentMultiplier));
     SetText(lbGetMulti, Fill("获得 x{0} 金币", std::to_string(currentMultiplier)));
     ZUAD* ads = ZUAD::Find();
-    SetActive(x2CoinButton, ads && ads->IsRewardedReady());
+    // Nothing earned, nothing to multiply: a video for "+0" is not offered.
+    SetActive(x2CoinButton, currentCoinEarned > 0 && ads && ads->IsRewardedReady());
     SetActive(RateDialog, PlayerRate() != 1);
     if (gridBtn) gridBtn->Reposition();
 

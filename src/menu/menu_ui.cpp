@@ -4,6 +4,7 @@
 #include "match/game.h"
 #include "menu/options_ui.h"
 #include "progress/shop_item_ui.h"
+#include "services/zupromo.h"
 
 namespace rb {
 
@@ -34,6 +35,8 @@ void MenuUI::PlayGame() {
 
 void MenuUI::LeaveMenuFor() {
     if (outmenu) outmenu->SetActive(false);
+    // The promotion belongs to the bare menu; the match controller allows it again with the menu.
+    if (auto* promo = FindObjectOfType<ZUPROMO>(true)) promo->HidePromotion();
     if (game) game->ShowBlur(true);
 }
 

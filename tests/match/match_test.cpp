@@ -28,6 +28,7 @@
 #include "stickman/show_damage.h"
 #include "support/scenes.h"
 #include "support/store.h"
+#include "tutorial/menu_visual_effect_controller.h"
 #include "weapons/bomb_crate.h"
 #include "weapons/weapon.h"
 
@@ -72,6 +73,21 @@ protected:
         auto* f = Slot(slot)->GetComponent<CharacterFighting>();
         return f ? f->weapon.get() : nullptr;
     }
+    // What is left of type T but the showcase behind the menu, which has stickmen, a stage and
+    // weapons of its own.
+    template <class T>
+    std::vector<T*> NotShowcase() const {
+        const MenuVisualEffectController* show = game->visualEffect.get();
+        std::vector<T*> out;
+        for (T* c : FindObjectsOfType<T>(true)) {
+            bool mine = false;
+            for (const Transform* t = c->transform(); t && show && !mine; t = t->parent()) mine = t == show->transform();
+            if (show)
+                for (const Ref<Weapon>& w : show->weaponCreated) mine = mine || (w && w->gameObject() == c->gameObject());
+            if (!mine) out.push_back(c);
+        }
+        return out;
+    }
 
     Game* game = nullptr;
     IngameUI* hud = nullptr;
@@ -100,8 +116,8 @@ TEST_F(Match, HInTheMenuDoesNothing) {
     Key(KeyCode::H);
     Key(KeyCode::O);
     Seconds(1);
-    EXPECT_TRUE(FindObjectsOfType<CharacterInformation>().empty());
-    EXPECT_TRUE(FindObjectsOfType<Weapon>().empty());
+    EXPECT_TRUE(NotShowcase<CharacterInformation>().empty());
+    EXPECT_TRUE(NotShowcase<Weapon>().empty());
     EXPECT_TRUE(log->warnings.empty()) << log->warnings.front();
 }
 
@@ -282,15 +298,15 @@ TEST_F(Match, LeavingAMatchRemovesFightersWeaponsBoxesAndStage) {
     ASSERT_GE(FindObjectsOfType<Weapon>().size(), 4u);
     game->LoadMenu(false);
     Frames(1);
-    EXPECT_TRUE(FindObjectsOfType<CharacterInformation>(true).empty());
-    EXPECT_TRUE(FindObjectsOfType<Weapon>(true).empty());
+    EXPECT_TRUE(NotShowcase<CharacterInformation>().empty());
+    EXPECT_TRUE(NotShowcase<Weapon>().empty());
     EXPECT_TRUE(FindObjectsOfType<BombCrate>(true).empty());
-    EXPECT_TRUE(FindObjectsOfType<Map>(true).empty());
+    EXPECT_TRUE(NotShowcase<Map>().empty());
     EXPECT_TRUE(game->weaponCreated.empty());
     EXPECT_TRUE(game->createdBox.empty());
     Seconds(3);
     EXPECT_TRUE(FindObjectsOfType<BombCrate>(true).empty()) << "no routine of the match goes on";
-    EXPECT_TRUE(FindObjectsOfType<Weapon>(true).empty());
+    EXPECT_TRUE(NotShowcase<Weapon>().empty());
     EXPECT_TRUE(game->menuUI->Panel->activeSelf());
 }
 

@@ -273,4 +273,23 @@ TEST_F(Gui, ImmediateButtonReportsATouch) {
     EXPECT_EQ(u->clicks, 1);
 }
 
+TEST_F(Gui, ImmediateButtonKeepsItsTouchFromTheWidgetsUnderIt) {
+    struct GuiUser : Component {
+        int clicks = 0;
+        void OnGUI(rb::Gui& g) override {
+            if (g.Button({560, 330, 100, 60}, "")) ++clicks;
+        }
+    };
+    GameObject* root = Root();
+    auto* rec = root->AddComponent<Recorder>();
+    MakeButton(root, "Under", {0, 0}, rec);  // screen 540..740 × 310..410
+    auto* u = GameObject::Create("Gui")->AddComponent<GuiUser>();
+    Frames(1);  // a pass draws the button first
+    Script("0.1 tap 600 350\n0.4 tap 720 400\n");
+    Frames(40);
+    EXPECT_EQ(u->clicks, 1);
+    EXPECT_EQ(rec->presses, 1) << "only the touch beside the immediate-mode button reaches the widget";
+    EXPECT_EQ(rec->clicks, 1);
+}
+
 }  // namespace rb::test

@@ -205,7 +205,7 @@ def stages():
         .platform("BoughLeft", 5.5, 2.6, 2.2).platform("BoughRight", -5.5, 2.6, 2.2)
         .falling("Twig", 0, 2.6, 2.0)
         .platform("Crown", 0, 5.2, 6.0)
-        .platform("NestLeft", 5.2, 6.2, 2.2).platform("NestRight", -5.2, 6.2, 2.2)
+        .platform("NestLeft", 6.0, 6.2, 3.0).platform("NestRight", -6.0, 6.2, 3.0)
         .saw("Saw", (5.05, -1.6), (5.05, 1.6))
         .spawn((1.8, 0), (-1.8, 0), (7.25, 0), (-7.25, 0)))
 

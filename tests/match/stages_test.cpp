@@ -87,7 +87,6 @@ protected:
     }
     // A match on this stage alone; the opponents stand still.
     void PlayOn(const Map& stage) {
-        reinterpret_cast<Component*>(game->visualEffect.get())->gameObject()->SetActive(false); game->visualEffect = nullptr;
         game->LoadMenu(false);
         game->gameSession->levelByGroup = {LevelData(stage.backgroundID, stage.id)};
         game->gameSession->playingGroup = {stage.backgroundID};

@@ -32,8 +32,11 @@ float StoredInterval(const std::string& dataDir, float fallback = 45) {
     return store ? store->GetFloat("TimeShowAds", fallback) : -2;
 }
 
+// The Gameplay scene with its menu; the day's reward calendar, which covers the menu on a first
+// start, collected as a player would.
 GameRun RunWith(const std::string& dataDir, const std::string& configUrl, double seconds = 3) {
-    return RunGame({"--scene", "Gameplay", "--seconds", std::to_string(seconds), "--data-dir", dataDir, "--remote-config", configUrl});
+    return RunGame({"--scene", "Gameplay", "--seconds", std::to_string(seconds), "--data-dir", dataDir, "--remote-config", configUrl,
+                    "--input", Source("tests/scenarios/collect-reward.input")});
 }
 
 TEST(RemoteConfiguration, TheIntervalAndThePromotionApplyAndTheIntervalOutlivesTheRun) {

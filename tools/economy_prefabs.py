@@ -14,92 +14,17 @@ ASSETS = os.path.join(HERE, "..", "assets")
 # Run from anywhere: the prefabs land in the repository's assets unless a folder is given.
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ASSETS, "prefabs")
 
-YELLOW = "#FFEA00"
-GREEN = "#22D61F"
-GREY = "#C8C8C8"
-ORANGE = "#FF9228"
+from prefab_kit import GREEN, GREY, ORANGE, YELLOW, click, label, obj, ref, sprite
+from prefab_kit import tween as kit_tween
+from prefab_kit import write as write_prefab
+
 DIM = "#07080CE0"        # the backdrop that dims what a panel covers
 BAR_BACK = "#00000090"
 
 
-def ref(path):
-    return {"ref": path}
-
-
-def obj(name, pos=(0, 0), comps=(), children=(), id=None, active=True, scale=None, comment=None):
-    o = {"name": name}
-    if comment:
-        o["comment"] = comment
-    if id:
-        o["id"] = id
-    if not active:
-        o["active"] = False
-    t = {"position": [pos[0], pos[1], 0]}
-    if scale is not None:
-        t["scale"] = [scale, scale, 1]
-    o["transform"] = t
-    o["components"] = list(comps)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def sprite(name, w, h, depth, color=None, sliced=0, pivot=None, filled=False, fill=1, id=None):
-    c = {"type": "UISprite", "spriteName": name, "width": w, "height": h, "depth": depth}
-    if id:
-        c["id"] = id
-    if color:
-        c["color"] = color
-    if sliced:
-        c["spriteType"] = "Sliced"
-        c["border"] = sliced
-    if filled:
-        c["spriteType"] = "Filled"
-        c["fillAmount"] = fill
-    if pivot:
-        c["pivot"] = pivot
-    return c
-
-
-def label(text, w, h, size, depth, bold=False, color=None, align=None, pivot=None, outline=True, id=None,
-          lines=0):
-    c = {"type": "UILabel", "text": text, "width": w, "height": h, "fontSize": size, "depth": depth}
-    if id:
-        c["id"] = id
-    if bold:
-        c["bold"] = True
-    if color:
-        c["color"] = color
-    if align:
-        c["alignment"] = align
-    if pivot:
-        c["pivot"] = pivot
-    if outline:
-        c["effect"] = "Outline"
-        c["effectDistance"] = 2
-    if lines:
-        c["maxLineCount"] = lines
-    return c
-
-
-def click(target, method, argument=None):
-    d = {"target": ref(target), "method": method}
-    if argument is not None:
-        d["argument"] = str(argument)
-    return {"type": "UIButton", "onClick": [d]}
-
-
 def tween(kind, fr, to, dur, method="EaseOut", id=None, real=True, style=None, finished=None):
-    c = {"type": kind, "enabled": False, "from": fr, "to": to, "duration": dur, "method": method}
-    if id:
-        c["id"] = id
-    if real:
-        c["ignoreTimeScale"] = True
-    if style:
-        c["style"] = style
-    if finished:
-        c["onFinished"] = [{"target": ref(finished[0]), "method": finished[1]}]
-    return c
+    # The panels open over a paused or slowed game: their tweens run in real time.
+    return kit_tween(kind, fr, to, dur, method, id, real, style, finished)
 
 
 def backdrop(depth):
@@ -108,9 +33,7 @@ def backdrop(depth):
 
 
 def write(name, data):
-    with open(f"{OUT}/{name}.json", "w", encoding="utf-8") as f:
-        json.dump(data, f, ensure_ascii=False, indent=1)
-        f.write("\n")
+    write_prefab(OUT, name, data)
 
 
 def catalogue_weapons():

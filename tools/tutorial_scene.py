@@ -33,8 +33,8 @@ PREFABS = os.path.join(ROOT, "assets", "prefabs")
 SCENES = os.path.join(ROOT, "assets", "scenes")
 GAMEPLAY = os.path.join(SCENES, "Gameplay.json")
 
-YELLOW = "#FFEA00"
-GREY = "#C8C8C8"
+from prefab_kit import GREY, YELLOW, label, obj, ref, sprite
+from prefab_kit import tween as kit_tween
 # Slot colours: the player's green, the opponents' red, then blue and yellow, as in a match.
 COLORS = ["#22D61F", "#DA3735", "#3A8DFF", "#FFEA00"]
 
@@ -90,59 +90,8 @@ END_POP = 0.35
 
 
 # --- widget helpers ---------------------------------------------------------------------------------
-def ref(path, sub=None):
-    r = {"ref": path}
-    if sub:
-        r["path"] = sub
-    return r
-
-
-def obj(name, pos=(0, 0), comps=(), children=(), id=None, active=True, comment=None):
-    o = {"name": name}
-    if comment:
-        o["comment"] = comment
-    if id:
-        o["id"] = id
-    if not active:
-        o["active"] = False
-    o["transform"] = {"position": [pos[0], pos[1], 0]}
-    o["components"] = list(comps)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def sprite(name, w, h, depth, color=None, sliced=0, id=None):
-    c = {"type": "UISprite", "spriteName": name, "width": w, "height": h, "depth": depth}
-    if id:
-        c["id"] = id
-    if color:
-        c["color"] = color
-    if sliced:
-        c["spriteType"] = "Sliced"
-        c["border"] = sliced
-    return c
-
-
-def label(text, w, h, size, depth, bold=False, color=None, id=None, outline=True):
-    c = {"type": "UILabel", "text": text, "width": w, "height": h, "fontSize": size, "depth": depth}
-    if id:
-        c["id"] = id
-    if bold:
-        c["bold"] = True
-    if color:
-        c["color"] = color
-    if outline:
-        c["effect"] = "Outline"
-        c["effectDistance"] = 2
-    return c
-
-
 def tween(kind, fr, to, dur, id=None):
-    c = {"type": kind, "enabled": False, "from": fr, "to": to, "duration": dur, "method": "EaseOut"}
-    if id:
-        c["id"] = id
-    return c
+    return kit_tween(kind, fr, to, dur, id=id)
 
 
 # Every tutorial button answers the confirm keys too, when it is the one up and pressable.

@@ -1,82 +1,14 @@
 #!/usr/bin/env python3
 """Writes the HUD, main-menu, options and continue-offer prefabs (assets/prefabs/IngameUI.json,
 MainMenu.json, Options.json, ContinueOffer.json) for the 1280 x 720 reference layout."""
-import json
+import os
 import sys
 
-import os
+from prefab_kit import GREEN, GREY, ORANGE, YELLOW, click, label, obj, ref, sprite, tween
+from prefab_kit import write as write_prefab
 
 # Run from anywhere: the prefabs land in the repository's assets unless a folder is given.
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "prefabs")
-
-YELLOW = "#FFEA00"
-GREEN = "#22D61F"
-GREY = "#C8C8C8"
-ORANGE = "#FF9228"
-
-
-def ref(path):
-    return {"ref": path}
-
-
-def obj(name, pos=(0, 0), comps=(), children=(), id=None, active=True, scale=None, comment=None):
-    o = {"name": name}
-    if comment:
-        o["comment"] = comment
-    if id:
-        o["id"] = id
-    if not active:
-        o["active"] = False
-    t = {"position": [pos[0], pos[1], 0]}
-    if scale is not None:
-        t["scale"] = [scale, scale, 1]
-    o["transform"] = t
-    o["components"] = list(comps)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def sprite(name, w, h, depth, color=None, sliced=0, pivot=None, filled=False, fill=1, id=None):
-    c = {"type": "UISprite", "spriteName": name, "width": w, "height": h, "depth": depth}
-    if id:
-        c["id"] = id
-    if color:
-        c["color"] = color
-    if sliced:
-        c["spriteType"] = "Sliced"
-        c["border"] = sliced
-    if filled:
-        c["spriteType"] = "Filled"
-        c["fillAmount"] = fill
-    if pivot:
-        c["pivot"] = pivot
-    return c
-
-
-def label(text, w, h, size, depth, bold=False, color=None, align=None, pivot=None, outline=True, id=None,
-          overflow=None):
-    c = {"type": "UILabel", "text": text, "width": w, "height": h, "fontSize": size, "depth": depth}
-    if id:
-        c["id"] = id
-    if bold:
-        c["bold"] = True
-    if color:
-        c["color"] = color
-    if align:
-        c["alignment"] = align
-    if pivot:
-        c["pivot"] = pivot
-    if outline:
-        c["effect"] = "Outline"
-        c["effectDistance"] = 2
-    if overflow:
-        c["overflow"] = overflow
-    return c
-
-
-def click(target, method):
-    return {"type": "UIButton", "onClick": [{"target": ref(target), "method": method}]}
 
 
 def button(name, pos, spr, w, h, depth, target, method, text=None, size=34, icon=None, active=True, id=None,
@@ -103,9 +35,7 @@ def tween(kind, fr, to, dur, method="EaseOut", id=None, real=False):
 
 
 def write(name, data):
-    with open(f"{OUT}/{name}.json", "w", encoding="utf-8") as f:
-        json.dump(data, f, ensure_ascii=False, indent=1)
-        f.write("\n")
+    write_prefab(OUT, name, data)
 
 
 # ------------------------------------------------------------------------------------------------

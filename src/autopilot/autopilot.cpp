@@ -131,6 +131,7 @@ void Autopilot::PollInput() {
             ++tally_.adverts;
             if (screen_ == Screen::Fight) ++tally_.advertsDuringWave;
         }
+        ReadStore(now);
         Publish();
         return;
     }

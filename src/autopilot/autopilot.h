@@ -91,8 +91,8 @@ public:
     static constexpr float kUnknownPressEvery = 3;
     // Every this many matches the results go to the menu instead of replaying.
     static constexpr int kMenuEvery = 3;
-    // The store is read this often (it is a file, not memory).
-    static constexpr float kStoreEvery = 5;
+    // The store is read every frame (two point reads), so the probes always say what it holds.
+    static constexpr float kStoreEvery = 0;
     // Between the backpack's opening and the press of a weapon in it: its row fades in.
     static constexpr float kBackpackGap = 0.4f;
 

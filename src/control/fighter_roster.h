@@ -11,6 +11,7 @@
 namespace rb {
 
 class CharacterInformation;
+class Weapon;
 
 // A match spends power-up stock and reports the player's shots; the tutorial does neither.
 enum class FightKind : int { Match, Tutorial };
@@ -21,6 +22,13 @@ public:
     virtual FightKind fightKind() const = 0;
     // Every stickman of the fight in slot order, the player's own among them; entries may be empty.
     virtual const std::vector<Ref<CharacterInformation>>& Fighters() const = 0;
+
+    // Makes catalogue weapon `weaponID` at `level` at `position`: into `holder`'s hands when given,
+    // else lying across the arena and spinning in its plane. Null when the catalogue has no such
+    // weapon. The fight that asked owns the copy.
+    static Weapon* MakeWeapon(int weaponID, CharacterInformation* holder, Vector3 position, bool forcePick, int level);
+    static constexpr float kWeaponYaw = 90;        // new weapons lie across the arena
+    static constexpr float kSpinTorque = 1000000;  // a free weapon enters spinning in the arena plane
 };
 
 }  // namespace rb

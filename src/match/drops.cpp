@@ -14,25 +14,13 @@ namespace rb {
 
 namespace {
 // New weapons lie across the arena: turned a quarter about the vertical.
-constexpr float kWeaponYaw = 90;
 // Dropped weapons come at their base level.
 constexpr int kDropLevel = 0;
 }  // namespace
 
 Weapon* Game::SpawnWeapon(int weaponID, CharacterInformation* holder, Vector3 position, bool forcePick, int level) {
-    Storage* storage = Storage::instance();
-    Weapon* tpl = storage ? storage->FindWeapon(weaponID) : nullptr;
-    if (!tpl) return nullptr;
-    Weapon* copy = Instantiate(tpl, position, Quaternion::Euler(0, kWeaponYaw, 0));
-    copy->SetLevel(level);
-    CharacterFighting* hands = holder ? holder->GetComponent<CharacterFighting>() : nullptr;
-    if (hands) {
-        hands->PickupWeapon(copy, forcePick);
-    } else if (Rigidbody* body = copy->body()) {
-        // A free weapon enters spinning in the arena plane.
-        body->AddTorque({kSpinTorque, 0, 0}, ForceMode::Acceleration);
-    }
-    weaponCreated.emplace_back(copy);
+    Weapon* copy = MakeWeapon(weaponID, holder, position, forcePick, level);
+    if (copy) weaponCreated.emplace_back(copy);
     return copy;
 }
 

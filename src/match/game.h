@@ -188,7 +188,6 @@ public:
     static constexpr float kHudBarAlpha = 160.0f / 255;
     static constexpr int kGrantedWeaponLevel = 10;      // the trial weapon and the O key's
     static constexpr float kDebugKillDamage = 10000;
-    static constexpr float kSpinTorque = 1000000;       // a free new weapon spins in the arena plane
     static constexpr float kStageStartZ = -100;         // a new stage slides in from here
     static constexpr int kMenuBackground = 5;
     static constexpr int kTargetFrameRate = 60;

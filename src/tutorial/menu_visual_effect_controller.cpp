@@ -4,6 +4,7 @@
 #include <string>
 
 #include "control/ai_controller.h"
+#include "control/fighter_roster.h"
 #include "match/game.h"
 #include "match/map.h"
 #include "match/weather_selector.h"
@@ -156,15 +157,8 @@ void MenuVisualEffectController::RemoveWeapons() {
 Weapon* MenuVisualEffectController::SpawnWeapon(int weaponID, CharacterInformation* holder, Vector3 position,
                                                 bool forcePick, int level) {
     if (Random::Range(0.0f, 100.0f) < kBareHandedChance) return nullptr;
-    Storage* storage = Storage::instance();
-    Weapon* tpl = storage ? storage->FindWeapon(weaponID) : nullptr;
-    if (!tpl) return nullptr;
-    Weapon* copy = Instantiate(tpl, position, Quaternion::Euler(0, kWeaponYaw, 0));
-    copy->SetLevel(level);
-    CharacterFighting* hands = holder ? holder->GetComponent<CharacterFighting>() : nullptr;
-    if (hands) hands->PickupWeapon(copy, forcePick);
-    else if (Rigidbody* body = copy->body()) body->AddTorque({kSpinTorque, 0, 0}, ForceMode::Acceleration);
-    weaponCreated.emplace_back(copy);
+    Weapon* copy = FighterRoster::MakeWeapon(weaponID, holder, position, forcePick, level);
+    if (copy) weaponCreated.emplace_back(copy);
     return copy;
 }
 

@@ -56,8 +56,6 @@ public:
     static constexpr float kBareHandedChance = 40;
     static constexpr float kDemoHealth = 100;
     static constexpr int kFirstFighterLayer = 9;  // demo stickman i lives on layer 9 + i, as in a match
-    static constexpr float kWeaponYaw = 90;       // new weapons lie across the arena
-    static constexpr float kSpinTorque = 1000000; // a free weapon enters spinning in the arena plane
     static constexpr const char* kNamePrefix = "DemoPlayer";
     // Lying: the head lower than this share of the standing height above the lowest body; still:
     // the central body slower than this. This long lying still, and it gets up.

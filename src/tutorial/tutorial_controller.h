@@ -102,8 +102,6 @@ public:
     static constexpr float kPlayerBarScale = 1.0f, kOpponentBarScale = 0.75f;
     static constexpr Color kPlayerBarColor = Color::Bytes(34, 214, 31, 255);
     static constexpr Color kOpponentBarColor = Color::Bytes(218, 55, 53, 255);
-    static constexpr float kWeaponYaw = 90;        // new weapons lie across the arena
-    static constexpr float kSpinTorque = 1000000;  // a free weapon enters spinning in the arena plane
     // The battle button's pictures and texts.
     static constexpr const char* kWaitingSprite = "bt_free_video";
     static constexpr const char* kReadySprite = "back";

@@ -28,7 +28,11 @@ TEST(Autoplay, PlaysWholeMatchesFromTheMenu) {
     EXPECT_EQ(p.value("coins", -1.0), store->GetInt("UserCoin", 0));
     EXPECT_GT(p.value("coins_earned", -1.0), 0);
     EXPECT_EQ(p.value("adverts_during_wave", -1.0), 0) << "no advert ever covers a fight";
-    EXPECT_EQ(p.value("level", -1.0) - p.value("level_start", 0.0), p.value("wins", -1.0));
+    // Every win it read raised the level; the run may end on a won match's results still covered by
+    // their interstitial, read by nobody yet.
+    const double levels = p.value("level", -1.0) - p.value("level_start", 0.0);
+    EXPECT_GE(levels, p.value("wins", -1.0));
+    EXPECT_LE(levels, p.value("wins", -1.0) + 1);
 }
 
 TEST(Autoplay, WaitsOnAScreenItDoesNotKnowAndSaysSoOnce) {

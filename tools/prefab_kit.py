@@ -1,0 +1,101 @@
+"""The pieces every interface generator writes prefabs with: objects, references, widgets, tweens and
+the file writer. A field left at its default is left out of the JSON, so the files stay small and
+read like the scenes written by hand."""
+import json
+import os
+
+YELLOW = "#FFEA00"
+GREEN = "#22D61F"
+GREY = "#C8C8C8"
+ORANGE = "#FF9228"
+
+
+def ref(path, sub=None):
+    r = {"ref": path}
+    if sub:
+        r["path"] = sub
+    return r
+
+
+def obj(name, pos=(0, 0), comps=(), children=(), id=None, active=True, scale=None, comment=None):
+    o = {"name": name}
+    if comment:
+        o["comment"] = comment
+    if id:
+        o["id"] = id
+    if not active:
+        o["active"] = False
+    t = {"position": [pos[0], pos[1], 0]}
+    if scale is not None:
+        t["scale"] = [scale, scale, 1]
+    o["transform"] = t
+    o["components"] = list(comps)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def sprite(name, w, h, depth, color=None, sliced=0, pivot=None, filled=False, fill=1, id=None):
+    c = {"type": "UISprite", "spriteName": name, "width": w, "height": h, "depth": depth}
+    if id:
+        c["id"] = id
+    if color:
+        c["color"] = color
+    if sliced:
+        c["spriteType"] = "Sliced"
+        c["border"] = sliced
+    if filled:
+        c["spriteType"] = "Filled"
+        c["fillAmount"] = fill
+    if pivot:
+        c["pivot"] = pivot
+    return c
+
+
+def label(text, w, h, size, depth, bold=False, color=None, align=None, pivot=None, outline=True, id=None,
+          overflow=None, lines=0):
+    c = {"type": "UILabel", "text": text, "width": w, "height": h, "fontSize": size, "depth": depth}
+    if id:
+        c["id"] = id
+    if bold:
+        c["bold"] = True
+    if color:
+        c["color"] = color
+    if align:
+        c["alignment"] = align
+    if pivot:
+        c["pivot"] = pivot
+    if outline:
+        c["effect"] = "Outline"
+        c["effectDistance"] = 2
+    if overflow:
+        c["overflow"] = overflow
+    if lines:
+        c["maxLineCount"] = lines
+    return c
+
+
+def click(target, method, argument=None):
+    d = {"target": ref(target), "method": method}
+    if argument is not None:
+        d["argument"] = str(argument)
+    return {"type": "UIButton", "onClick": [d]}
+
+
+def tween(kind, fr, to, dur, method="EaseOut", id=None, real=False, style=None, finished=None):
+    c = {"type": kind, "enabled": False, "from": fr, "to": to, "duration": dur, "method": method}
+    if id:
+        c["id"] = id
+    if real:
+        c["ignoreTimeScale"] = True
+    if style:
+        c["style"] = style
+    if finished:
+        c["onFinished"] = [{"target": ref(finished[0]), "method": finished[1]}]
+    return c
+
+
+def write(folder, name, data):
+    with open(os.path.join(folder, name + ".json"), "w", encoding="utf-8") as f:
+        json.dump(data, f, ensure_ascii=False, indent=1)
+        f.write("\n")

@@ -1,5 +1,6 @@
 #include "autopilot/autopilot.h"
 
+#include <array>
 #include <cctype>
 #include <initializer_list>
 
@@ -7,9 +8,11 @@
 #include "platform/application.h"
 #include "platform/debug.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "progress/stored_keys.h"
+#include "services/zupromo.h"
 #include "stickman/character_information.h"
 
 namespace rb {
@@ -46,6 +49,10 @@ constexpr const char* kVerdictText = "PostGame/Verdict";
 constexpr const char* kTotalCoins = "Total/Amount";
 constexpr const char* kKillsLine = "Kills/Text";
 constexpr const char* kLevelLine = "Window/Level/Text";
+
+// The screens' names in the report's visited_<name> probes, in the order of Autopilot::Screen.
+constexpr std::array<const char*, Autopilot::kScreenCount> kScreenNames = {
+    "unknown", "tutorial", "menu", "options", "weapon_choice", "fight", "match_hud", "offer", "results", "daily_reward", "shop", "missions"};
 
 bool NameMatches(const std::string& name, const char* pattern) {
     std::string_view p(pattern);
@@ -93,6 +100,7 @@ void Autopilot::Init(const EngineOptions& o) {
     enabled_ = o.autoplay;
     rng_.seed(o.seed);
     tally_ = {};
+    promotionTapped_ = false;
     fingers_ = Fingers{};
     view_.Forget();
     pilot_.Reset();
@@ -185,12 +193,29 @@ void Autopilot::Enter(Screen s, float now) {
     }
     if (s == Screen::Fight) pilot_.Reset();
     if (s == Screen::Results) Results(now, true);
+    if (s == Screen::Offer) declineThisOffer_ = ++tally_.offers % 2 == 0;
+    ++tally_.visits[static_cast<std::size_t>(s)];
+}
+
+bool Autopilot::TapPromotion(float now) {
+    if (promotionTapped_ || now < nextTapAt_ || now - screenSince_ < readPause_) return false;
+    ZUPROMO* promo = FindObjectOfType<ZUPROMO>(true);
+    if (!promo || !promo->canShow || !promo->TextureLoaded) return false;
+    // Its corner, from the top left as the immediate-mode pass draws it, to a touch from the bottom left.
+    const Rect r = promo->ButtonRect(rb::Screen::width(), rb::Screen::height());
+    fingers_.Tap(Fingers::Menu, Vector2(r.x + r.width / 2, static_cast<float>(rb::Screen::height()) - (r.y + r.height / 2)));
+    promotionTapped_ = true;
+    ++tally_.promotions;
+    nextTapAt_ = now + kRetryAfter;
+    return true;
 }
 
 void Autopilot::Act(float now) {
     switch (screen_) {
         case Screen::Tutorial: TapWhenReady(TutorialPilot::ButtonFor(tutorialStep_), now); break;
-        case Screen::Menu: Economy(&EconomyPilot::Menu, now); break;
+        case Screen::Menu:
+            if (!TapPromotion(now)) Economy(&EconomyPilot::Menu, now);
+            break;
         case Screen::DailyReward: Economy(&EconomyPilot::DailyReward, now); break;
         case Screen::Shop: Economy(&EconomyPilot::Shop, now); break;
         case Screen::Missions: Economy(&EconomyPilot::Missions, now); break;
@@ -244,8 +269,9 @@ void Autopilot::WeaponChoice(float now) {
 void Autopilot::Offer(float now) {
     if (now < nextTapAt_) return;
     const SeenButton* b = nullptr;
-    // One continue a match; after that, or when none is offered, the decline once it shows.
-    if (!continuedThisMatch_ && (b = FindAny(view_, kContinueButtons, true))) continuedThisMatch_ = true;
+    // Every other offer is taken, at most once a match; the others, or when none can be taken, are
+    // declined once the decline shows.
+    if (!declineThisOffer_ && !continuedThisMatch_ && (b = FindAny(view_, kContinueButtons, true))) continuedThisMatch_ = true;
     else b = FindAny(view_, kDeclineButtons, true);
     if (!b) return;
     fingers_.Tap(Fingers::Menu, b->centre);
@@ -258,6 +284,7 @@ void Autopilot::Results(float now, bool entering) {
         economy_.MatchPlayed();
         continuedThisMatch_ = false;
         coinVideoTapped_ = false;
+        shareTapped_ = false;
         nextTapAt_ = now + kResultsRead;
         lastStoreRead_ = -100;  // a won match raises the stored level as its results show
         const SeenText* verdict = view_.Text(kVerdictText);
@@ -280,6 +307,16 @@ void Autopilot::Results(float now, bool entering) {
     if (!coinVideoTapped_ && tally_.matches % 2 == 1 && now >= nextTapAt_)
         if (const SeenButton* b = view_.Button("ButtonCoinVideo"); b && b->settled) {
             coinVideoTapped_ = true;
+            fingers_.Tap(Fingers::Menu, b->centre);
+            nextTapAt_ = now + kRetryAfter;
+            return;
+        }
+    // Now and then a screenshot of the results, shared.
+    // (A run that draws nothing has no screenshot to share.)
+    if (!shareTapped_ && IsDrawing() && tally_.matches % kShareEvery == 1 && now >= nextTapAt_)
+        if (const SeenButton* b = view_.Button("ButtonShare"); b && b->settled) {
+            shareTapped_ = true;
+            ++tally_.shares;
             fingers_.Tap(Fingers::Menu, b->centre);
             nextTapAt_ = now + kRetryAfter;
             return;
@@ -381,6 +418,11 @@ void Autopilot::Publish() const {
     Application::SetProbe("player_kills", tally_.playerKills);
     Application::SetProbe("nan_count", static_cast<double>(tally_.nanCount));
     Application::SetProbe("adverts_seen", tally_.adverts);
+    Application::SetProbe("offers", tally_.offers);
+    Application::SetProbe("shares", tally_.shares);
+    Application::SetProbe("promotions_tapped", tally_.promotions);
+    for (std::size_t i = 0; i < kScreenNames.size(); ++i)
+        if (tally_.visits[i] > 0) Application::SetProbe(std::string("visited_") + kScreenNames[i], tally_.visits[i]);
     Application::SetProbe("adverts_during_wave", tally_.advertsDuringWave);
     const EconomyPilot::Tally& e = economy_.tally();
     Application::SetProbe("rewards_collected", e.rewards);

@@ -8,17 +8,19 @@
 //   tutorial         ButtonNext, ButtonToBattle once its count-down has run out, the battle as a
 //                    fight, ButtonFinish (tutorial_pilot.h reads its panels)
 //   daily reward     ButtonCollectX2 when a video can be watched, else ButtonCollect
-//   main menu        ButtonShop after a match when it has coins, ButtonDailyMission while its badge
-//                    shows, else ButtonPlay
+//   main menu        the cross-promotion button once a run when it shows (at its corner, read off
+//                    the promotion's state), ButtonShop after a match when it has coins,
+//                    ButtonDailyMission while its badge shows, ButtonOptions once a run, else ButtonPlay
 //   shop, missions   what economy_pilot.h decides, then ButtonBackShop / ButtonBackMissions
 //   options          ButtonCloseOptions
 //   weapon choice    one of the ButtonWeapon<id> rows (an owned weapon), then ButtonStart
 //   fight            ButtonLeft / ButtonRight held, ButtonJump tapped, ButtonAttack held,
 //                    ButtonHeal / ButtonImmortal / ButtonFreeze tapped (fight_pilot.h decides);
 //                    unarmed, ButtonBackpack and a ButtonPack<id> when the backpack holds one
-//   continue offer   a continue button once a match, else the decline button when it shows
-//   results          every other match ButtonCoinVideo when offered; ButtonReplay, and every
-//                    third match ButtonMenu
+//   continue offer   every other offer a continue button (once a match), the others the decline
+//                    button when it shows
+//   results          every other match ButtonCoinVideo when offered, every fourth ButtonShare;
+//                    ButtonReplay, and every third match ButtonMenu
 //   a full-screen advert  nothing: fingers up until it closes (the simulated viewer closes it)
 // Between fights (the count-down, the wave change, the verdict) it waits with its fingers up. On a
 // screen it does not know it waits too; past a while it says so once in the log and presses only
@@ -33,6 +35,7 @@
 // (its presses of those buttons).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -50,11 +53,14 @@ namespace rb {
 class Autopilot : public EngineSystem {
 public:
     enum class Screen { Unknown, Tutorial, Menu, Options, WeaponChoice, Fight, MatchHud, Offer, Results, DailyReward, Shop, Missions };
+    static constexpr std::size_t kScreenCount = 12;
 
     struct Tally {
         int matches = 0, waves = 0, wins = 0, losses = 0;
         int coinsEarned = 0, playerKills = 0;
         int adverts = 0, advertsDuringWave = 0;  // full-screen adverts seen, and those over a fight
+        int offers = 0, shares = 0, promotions = 0;
+        std::array<int, kScreenCount> visits{};  // entries into each screen
         long nanCount = 0;
         int levelStart = -1, level = -1, coinsStart = -1, coins = -1;  // -1: not read yet
     };
@@ -91,6 +97,8 @@ public:
     static constexpr float kUnknownPressEvery = 3;
     // Every this many matches the results go to the menu instead of replaying.
     static constexpr int kMenuEvery = 3;
+    // Every this many matches the results are shared (the first match's among them).
+    static constexpr int kShareEvery = 4;
     // The store is read every frame (two point reads), so the probes always say what it holds.
     static constexpr float kStoreEvery = 0;
     // Between the backpack's opening and the press of a weapon in it: its row fades in.
@@ -103,6 +111,8 @@ private:
     void Fight(float now);
     void Results(float now, bool entering);
     void Offer(float now);
+    // The cross-promotion button, once a run when it shows; true when it was tapped.
+    bool TapPromotion(float now);
     void WeaponChoice(float now);
     void Unknown(float now);
     // A settled button tapped with the menu finger, once the screen has been read (or the last
@@ -129,7 +139,8 @@ private:
     Screen screen_ = Screen::Unknown;
     float screenSince_ = 0, readPause_ = kReadMin, nextTapAt_ = 0, lastStoreRead_ = -100;
     bool weaponChosen_ = false, unknownLogged_ = false, continuedThisMatch_ = false;
-    bool inAdvert_ = false, coinVideoTapped_ = false;
+    bool inAdvert_ = false, coinVideoTapped_ = false, shareTapped_ = false, declineThisOffer_ = false;
+    bool promotionTapped_ = false;  // once a run
     int walkingOn_ = 0;  // which walking button the walk finger holds: +1 left, -1 right
     std::string centreText_;
 };

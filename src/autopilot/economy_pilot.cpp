@@ -73,6 +73,10 @@ const char* EconomyPilot::Menu(const ScreenView& v) {
         missionsSeen_ = true;
         return "ButtonDailyMission";
     }
+    if (!optionsSeen_ && v.Pressable("ButtonOptions")) {
+        optionsSeen_ = true;
+        return "ButtonOptions";
+    }
     return v.Pressable("ButtonPlay") ? "ButtonPlay" : nullptr;
 }
 
@@ -115,7 +119,7 @@ const char* EconomyPilot::Shop(const ScreenView& v) {
                 if (!entryShown_) {
                     const char* entry = NextWeaponEntry(v);
                     if (!entry) {
-                        step_ = ShopStep::Leave;
+                        step_ = ShopStep::PowerUpTab;
                         break;
                     }
                     entryShown_ = true;
@@ -167,6 +171,29 @@ const char* EconomyPilot::Shop(const ScreenView& v) {
                     ++tally_.wears;
                     step_ = ShopStep::WeaponTab;
                     return "ButtonEquip";
+                }
+                break;
+            }
+            case ShopStep::PowerUpTab:
+                if (!v.Pressable("ButtonShopPowerUps")) {
+                    step_ = ShopStep::Leave;
+                    break;
+                }
+                step_ = ShopStep::PowerUps;
+                entryShown_ = false;
+                return "ButtonShopPowerUps";
+            case ShopStep::PowerUps: {
+                std::vector<const SeenButton*> entries = Settled(v, "ButtonShopPowerUp");
+                if (entries.empty()) return nullptr;  // the tab is still coming up
+                if (!entryShown_) {
+                    entryShown_ = true;
+                    return Keep(entries.front()->name);
+                }
+                step_ = ShopStep::Leave;
+                int price = PriceOn(v, "ButtonBuy");
+                if (v.Pressable("ButtonBuy") && price > 0 && price <= coins) {
+                    ++tally_.purchases;
+                    return "ButtonBuy";
                 }
                 break;
             }

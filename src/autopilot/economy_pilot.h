@@ -6,7 +6,8 @@
 //
 // In the shop it first buys an outfit it can afford, which is worn at once, or else wears another
 // one it owns; then it goes through the weapons it can see, buys what it can afford and upgrades
-// owned ones with coins (or through the video when one is offered), and goes back.
+// owned ones with coins (or through the video when one is offered), looks at the power-ups and
+// buys one when it can, and goes back. Once a run it looks into the options from the menu.
 #pragma once
 
 #include <string>
@@ -49,13 +50,13 @@ public:
     static constexpr int kUpgradesPerWeapon = 3;
 
 private:
-    enum class ShopStep { OutfitTab, Outfits, WeaponTab, Weapons, Leave };
+    enum class ShopStep { OutfitTab, Outfits, WeaponTab, Weapons, PowerUpTab, PowerUps, Leave };
     // The price on a button's "Price" label, or -1 when it does not show.
     static int PriceOn(const ScreenView& v, const char* button);
     const char* NextWeaponEntry(const ScreenView& v);
 
     Tally tally_;
-    bool shopSeen_ = false, missionsSeen_ = false;
+    bool shopSeen_ = false, missionsSeen_ = false, optionsSeen_ = false;
     ShopStep step_ = ShopStep::OutfitTab;
     int shopPresses_ = 0;
     int weaponCursor_ = 0, outfitCursor_ = 0;

@@ -35,7 +35,10 @@ void PersistenData::SetTutorialCompleted(bool completed) { stored::TutorialCompl
 
 int PersistenData::Coin() { return stored::UserCoin.Get(); }
 void PersistenData::SetCoin(int coins) {
+    // Both sides of the write in the log: what a killed run had stored can be checked against it.
+    Debug::Log(Format("coins: writing %d", coins));
     stored::UserCoin.Set(coins);
+    Debug::Log(Format("coins: stored %d", coins));
     OnCoinChange.Invoke(coins);
 }
 

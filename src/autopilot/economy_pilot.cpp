@@ -68,7 +68,7 @@ const char* EconomyPilot::Menu(const ScreenView& v) {
         return "ButtonShop";
     }
     // The badge: a finished mission waits.
-    const SeenText* badge = v.Text("MissionBadge/Mark");
+    const SeenText* badge = v.Text("ButtonDailyMission/Badge/Mark");
     if (!missionsSeen_ && badge && badge->alpha > 0.5f && v.Pressable("ButtonDailyMission")) {
         missionsSeen_ = true;
         return "ButtonDailyMission";

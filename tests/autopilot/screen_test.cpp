@@ -94,7 +94,9 @@ TEST_F(Pilot, PressesWhatEachScreenItKnowsAsksFor) {
         std::vector<std::string> pressed;
     };
     const Case cases[] = {
-        {"main menu", {"ButtonOptions", "ButtonPlay"}, 2, {"ButtonPlay"}},
+        // The first menu of a run looks into the options before it plays.
+        {"main menu", {"ButtonOptions", "ButtonPlay"}, 2, {"ButtonOptions"}},
+        {"main menu again", {"ButtonOptions", "ButtonPlay"}, 2, {"ButtonPlay"}},
         {"options", {"ButtonSound", "ButtonMusic", "ButtonCloseOptions"}, 2, {"ButtonCloseOptions"}},
         {"weapon choice", {"ButtonNoWeapon", "ButtonWeapon4", "ButtonStart"}, 2.5f, {"ButtonWeapon4", "ButtonStart"}},
         {"weapon choice with nothing owned", {"ButtonStart"}, 2, {"ButtonStart"}},

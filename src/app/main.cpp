@@ -3,14 +3,18 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +23,9 @@
 #include "autopilot/autopilot.h"
 #include "engine/core/app_state.h"
 #include "engine/core/runtime.h"
+#include "engine/input/input_system.h"
 #include "engine/prefs/local_date.h"
+#include "engine/ui/ui_system.h"
 #include "platform/application.h"
 #include "platform/debug.h"
 #include "platform/random.h"
@@ -51,14 +57,25 @@ std::string DefaultDataDir() {
     return "ragbrawl-data";
 }
 
-std::string DefaultAssetDir(const char* argv0) {
+// The asset folder when --assets is not given: $RAGBRAWL_ASSETS; else the installed one, at the same
+// place relative to the program as `cmake --install` puts it (<prefix>/share/ragbrawl/assets), so a
+// moved or relocated prefix still finds its own; else an assets/ folder above the program (a build
+// inside the source tree); else the source tree's. Empty, with the reason in `fault`, when none has scenes.
+std::string DefaultAssetDir(const char* argv0, std::string& fault) {
     if (const char* a = std::getenv("RAGBRAWL_ASSETS"); a && *a) return a;
     std::error_code ec;
     fs::path exe = fs::canonical("/proc/self/exe", ec);
     if (ec) exe = fs::absolute(argv0);
-    for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::exists(p / "assets" / "scenes")) return (p / "assets").string();
-    return RAGBRAWL_SOURCE_ASSETS;
+    const fs::path installed = (exe.parent_path() / RAGBRAWL_INSTALLED_ASSETS).lexically_normal();
+    std::vector<fs::path> candidates = {installed};
+    for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) candidates.push_back(p / "assets");
+    candidates.push_back(RAGBRAWL_SOURCE_ASSETS);
+    for (const fs::path& c : candidates)
+        if (fs::is_directory(c / "scenes", ec)) return c.string();
+    fault = "cannot find the game's assets: no scenes/ folder in " + installed.string() + ", in an assets/ folder above " +
+            exe.parent_path().string() + " or in " + RAGBRAWL_SOURCE_ASSETS +
+            "; give the folder with --assets DIR or RAGBRAWL_ASSETS";
+    return "";
 }
 
 // The user's cache folder, beside the data folder's default.
@@ -80,7 +97,12 @@ std::optional<Folders> PrepareFolders(const Options& o, const char* argv0) {
         return std::optional<Folders>();
     };
     Folders f;
-    f.assets = o.assetDir.empty() ? DefaultAssetDir(argv0) : o.assetDir;
+    f.assets = o.assetDir;
+    if (f.assets.empty()) {
+        std::string missing;
+        f.assets = DefaultAssetDir(argv0, missing);
+        if (f.assets.empty()) return fault(missing);
+    }
     const std::string data = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
     std::error_code ec;
     fs::create_directories(data, ec);
@@ -134,11 +156,72 @@ bool OpenFirstScene(const std::string& scene) {
 // The loop
 // ---------------------------------------------------------------------------------------------
 
+double RssMb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string key; in >> key;) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            in >> kb;
+            return kb / 1024.0;
+        }
+        std::getline(in, key);
+    }
+    return 0;
+}
+
 struct Run {
     long frames = 0;
     double wallSeconds = 0;
     FrameTimes frameUs;
+    // Milliseconds from the process's start to the end of: the first frame; the first frame with the
+    // main menu up (its play button laid out, its entrance under way); the first frame on which that
+    // button could take a touch. Negative: not reached.
+    double firstFrameMs = -1, menuDrawnMs = -1, firstMenuFrameMs = -1;
+    // Resident memory at the end of every minute of game time, so a long run shows whether it grows.
+    std::vector<double> rssEveryMinute;
 };
+
+// Frames of a minute of game time at the headless frame rate.
+constexpr long kFramesPerMinute = 3600;
+
+// ---------------------------------------------------------------------------------------------
+// Start-up time
+// ---------------------------------------------------------------------------------------------
+
+double Seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The process's start: the first moment of its own code less the processor time spent before it (exec
+// and the dynamic loader, nearly all processor work once the files are cached). bench/minimal_sdl2.c
+// measures from the same origin, so the two figures compare.
+double g_startedAt = 0;
+[[gnu::constructor(101)]] void MarkStart() { g_startedAt = Seconds(CLOCK_MONOTONIC) - Seconds(CLOCK_PROCESS_CPUTIME_ID); }
+double MsSinceStart() { return (Seconds(CLOCK_MONOTONIC) - g_startedAt) * 1000.0; }
+
+// The main menu's play button, by the name the menu gives it.
+constexpr std::string_view kMenuPlayButton = "ButtonPlay";
+
+enum class MenuButton { Absent, Shown, TakesTouch };
+
+// Shown: the play button's hit area is live in the widget trees (the menu is up). TakesTouch: besides,
+// its widget is on screen and not transparent, and no other hit area lies over its centre, so a
+// touch there would press it.
+MenuButton MenuPlayButton() {
+    const UISystem& ui = UISystem::Get();
+    for (const UIEntry& e : ui.Gather(false, true)) {
+        if (!e.collider || e.object->name != kMenuPlayButton) continue;
+        const UIWidget* w = e.widget ? e.widget : e.object->GetComponent<UIWidget>();
+        if (!w || w->finalAlpha() <= 0.01f) return MenuButton::Shown;
+        const Rect r = w->screenRect();
+        if (r.width < 1 || r.height < 1) return MenuButton::Shown;
+        const Vector2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+        return ui.HitTest(centre) == e.object ? MenuButton::TakesTouch : MenuButton::Shown;
+    }
+    return MenuButton::Absent;
+}
 
 // Headless, every frame is kFrameSeconds of game time; in a window, the time since the last frame,
 // paced to the target frame rate when the presenter does not wait for the display.
@@ -157,6 +240,13 @@ void RunFrames(const Options& o, Run& run) {
         rt.Frame(dt);
         run.frameUs.Add(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         ++run.frames;
+        if (run.frames % kFramesPerMinute == 0) run.rssEveryMinute.push_back(RssMb());
+        if (run.firstFrameMs < 0) run.firstFrameMs = MsSinceStart();
+        if (run.firstMenuFrameMs < 0) {
+            const MenuButton play = MenuPlayButton();
+            if (play != MenuButton::Absent && run.menuDrawnMs < 0) run.menuDrawnMs = MsSinceStart();
+            if (play == MenuButton::TakesTouch) run.firstMenuFrameMs = MsSinceStart();
+        }
         if (rt.SystemsWantQuit()) break;
         if (!o.headless) {
             int fps = std::max(1, Application::targetFrameRate());
@@ -167,21 +257,52 @@ void RunFrames(const Options& o, Run& run) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The recording
+// ---------------------------------------------------------------------------------------------
+
+// What a replay needs besides the file: the options that shape the run, as comment lines.
+std::string RecordingHeader(const Options& o, std::uint32_t seed) {
+    std::string shape = "--seed " + std::to_string(seed) + " --scene " + o.scene + " --size " + std::to_string(o.width) + "x" +
+                        std::to_string(o.height);
+    if (o.headless) shape += " --headless";
+    if (o.seconds > 0) {
+        char seconds[32];
+        for (int digits = 1; digits <= 17; ++digits)  // the fewest digits that give the same run length back
+            if (std::snprintf(seconds, sizeof seconds, "%.*g", digits, o.seconds); std::strtod(seconds, nullptr) == o.seconds) break;
+        shape += std::string(" --seconds ") + seconds;
+    }
+    if (o.date) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", o.date->year, o.date->month, o.date->day);
+        shape += std::string(" --date ") + date;
+    }
+    if (o.slowMotion) shape += " --slow-motion";
+    if (o.ads != "watch") shape += " --ads " + o.ads;
+    if (!o.remoteConfig.empty()) shape += " --remote-config " + o.remoteConfig;
+    return "# ragbrawl input recording: each line is an event the input took, timed by the frame that took it\n"
+           "# recorded with " + shape + (o.autoplay ? " --autoplay" : "") + (o.inputFile.empty() ? "" : " --input " + o.inputFile) +
+           "\n# replay: ragbrawl " + shape + " --input FILE, on a copy of the data folder as this run found it\n";
+}
+
+// --record opens its file before the first frame (emptying it): a fault is said here, not an hour in.
+bool StartRecording(const Options& o, std::uint32_t seed) {
+    if (o.recordFile.empty()) return true;
+    std::error_code ec;
+    if (!o.inputFile.empty() && (fs::equivalent(o.recordFile, o.inputFile, ec) ||
+                                 fs::absolute(o.recordFile).lexically_normal() == fs::absolute(o.inputFile).lexically_normal())) {
+        Fault("--record and --input name the same file " + o.recordFile + "; the recording would overwrite the script it replays");
+        return false;
+    }
+    std::string error;
+    if (InputSystem::Get().StartRecording(o.recordFile, RecordingHeader(o, seed), &error)) return true;
+    Fault(error);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The report
 // ---------------------------------------------------------------------------------------------
 
-double RssMb() {
-    std::ifstream in("/proc/self/status");
-    for (std::string key; in >> key;) {
-        if (key == "VmRSS:") {
-            double kb = 0;
-            in >> kb;
-            return kb / 1024.0;
-        }
-        std::getline(in, key);
-    }
-    return 0;
-}
 
 std::string ReportText(const Run& run, int exitCode) {
     nlohmann::ordered_json r;
@@ -191,6 +312,11 @@ std::string ReportText(const Run& run, int exitCode) {
     r["wall_seconds"] = run.wallSeconds;
     r["frame_us"] = {{"median", run.frameUs.Quantile(0.5)}, {"p99", run.frameUs.Quantile(0.99)}, {"max", run.frameUs.max()}};
     r["rss_mb"] = RssMb();
+    r["rss_mb_every_minute"] = run.rssEveryMinute;
+    auto ms = [](double v) { return v < 0 ? nlohmann::ordered_json() : nlohmann::ordered_json(v); };
+    r["first_frame_ms"] = ms(run.firstFrameMs);
+    r["menu_drawn_ms"] = ms(run.menuDrawnMs);
+    r["first_menu_frame_ms"] = ms(run.firstMenuFrameMs);
     r["probes"] = nlohmann::ordered_json::object();
     for (auto& [k, v] : AppState::Get().probes) r["probes"][k] = v;
     if (exitCode != 0) r["exit_code"] = exitCode;
@@ -238,6 +364,7 @@ int main(int argc, char** argv) {
     const std::uint32_t seed =
         o.seed ? *o.seed : o.headless ? 1u : static_cast<std::uint32_t>(Clock::now().time_since_epoch().count());
     Random::InitState(seed);
+    if (!StartRecording(o, seed)) return 2;
 
     Runtime& rt = Runtime::Get();
     auto started = Clock::now();
@@ -260,6 +387,10 @@ int main(int argc, char** argv) {
     Run run;
     RunFrames(o, run);
     run.wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+    if (std::string fault; !InputSystem::Get().StopRecording(&fault)) {
+        Fault(fault);
+        rt.exitCode = 2;
+    }
 
     exitCode = rt.exitCode;
     if (!o.report.empty() && !WriteReport(o.report, ReportText(run, exitCode)) && exitCode == 0) exitCode = 2;

@@ -62,11 +62,19 @@ Date CalendarDate(const std::string& s) {
     return date;
 }
 
-}  // namespace
+constexpr const char* kAbout = "Ragbrawl: four ragdoll stick fighters brawl on small arenas.";
 
-std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
-    Options o;
-    CLI::App cli{"Ragbrawl: four ragdoll stick fighters brawl on small arenas."};
+// What a script or a launcher can tell from the way a run ended.
+constexpr const char* kExitCodes = R"(Exit codes:
+  0  the run ended as asked: --seconds ran out, the window was closed, or help was shown
+  2  a fault, said in one line on standard error: an option out of range, a scene, input file, recording or
+     asset folder that cannot be used (before or during the run), a data, cache or capture folder
+     that cannot be made, no display for a window, or a report that cannot be written
+  killed by a signal (a shell shows 128 + its number): a fault of the game itself, worth a report
+     with its output)";
+
+// Every option, with its check and its line of help, writing into `o`.
+void Describe(CLI::App& cli, Options& o) {
     cli.add_flag("--headless", o.headless, "Run without window or sound, 60 simulated frames a second, as fast as possible");
     cli.add_option_function<std::string>(
         "--seconds", [&](const std::string& s) { o.seconds = Seconds("--seconds", s, kMaxRunSeconds); },
@@ -79,22 +87,29 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
             if (!v) throw CLI::ValidationError("--seed", "expected a whole number from 0 to 4294967295, got '" + s + "'");
             o.seed = static_cast<std::uint32_t>(*v);
         },
-        "Seed of the random generator")
+        "Seed of the random generator (default 1 headless, the clock in a window)")
         ->type_name("N");
-    cli.add_option("--scene", o.scene, "The scene to open first");
-    cli.add_option("--data-dir", o.dataDir, "Folder of the player's stored data");
-    cli.add_option("--assets", o.assetDir, "Folder of scenes, prefabs, sprites and sounds");
-    cli.add_option("--report", o.report, "Write a JSON summary of the run to FILE, or - for standard output");
+    cli.add_option("--scene", o.scene, "The scene to open first (default Loader)")->type_name("NAME");
+    cli.add_option("--data-dir", o.dataDir, "Folder of the player's stored data (default $XDG_DATA_HOME/ragbrawl)")
+        ->type_name("DIR");
+    cli.add_option("--assets", o.assetDir,
+                   "Folder of scenes, prefabs, sprites and sounds (default $RAGBRAWL_ASSETS, else the installed "
+                   "<prefix>/share/ragbrawl/assets, else an assets/ folder above the program)")
+        ->type_name("DIR");
+    cli.add_option("--report", o.report, "Write a JSON summary of the run to FILE, or - for standard output")->type_name("FILE");
     cli.add_option_function<std::string>(
         "--size", [&](const std::string& s) { Size(s, o.width, o.height); }, "Window or capture size (default 1280x720)")
         ->type_name("WxH");
-    cli.add_option("--capture", o.captureDir, "Write numbered PNG frames into this folder");
+    cli.add_option("--capture", o.captureDir, "Write numbered PNG frames into this folder")->type_name("DIR");
     cli.add_option_function<std::string>(
         "--capture-every",
         [&](const std::string& s) { o.captureEvery = static_cast<float>(Seconds("--capture-every", s, kMaxRunSeconds)); },
-        "Seconds of game time between captured frames")
+        "Seconds of game time between captured frames (default 1)")
         ->type_name("S");
-    cli.add_option("--input", o.inputFile, "Replay timed touches and key presses from this file");
+    cli.add_option("--input", o.inputFile, "Replay timed touches and key presses from this file")->type_name("FILE");
+    cli.add_option("--record", o.recordFile,
+                   "Write every input event of the run to this file as an --input script, each in the frame that took it")
+        ->type_name("FILE");
     cli.add_flag("--autoplay", o.autoplay, "Let a pilot press the game's own buttons");
     cli.add_flag("--slow-motion", o.slowMotion, "Run at time scale 0.5 with a physics step of 1/120 s, as the wave change does");
     cli.add_option_function<std::string>(
@@ -118,6 +133,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         },
         "What the simulated advert viewer does when nobody watches: watch, skip, nofill or fail (default watch)")
         ->type_name("MODE");
+    cli.footer(kExitCodes);
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
+    Options o;
+    CLI::App cli{kAbout, "ragbrawl"};
+    Describe(cli, o);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -130,6 +154,18 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         return std::nullopt;
     }
     return o;
+}
+
+std::vector<std::string> OptionNames() {
+    Options o;
+    CLI::App cli{kAbout, "ragbrawl"};
+    Describe(cli, o);
+    std::vector<std::string> names;
+    for (const CLI::Option* option : cli.get_options()) {
+        for (const std::string& s : option->get_snames()) names.push_back("-" + s);
+        for (const std::string& l : option->get_lnames()) names.push_back("--" + l);
+    }
+    return names;
 }
 
 }  // namespace rb

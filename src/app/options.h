@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/date.h"
 
@@ -26,6 +27,7 @@ struct Options {
     std::string captureDir;              // empty: no capture
     float captureEvery = 1.0f;
     std::string inputFile;               // empty: no replay
+    std::string recordFile;              // every input event written as a script; empty: none
     bool autoplay = false;
     bool slowMotion = false;             // the wave change's slow motion for the whole run
     std::string remoteConfig;            // http(s) or file:// address; empty: the bundled configuration
@@ -36,5 +38,8 @@ struct Options {
 // The options of this command line; none when the run ends here (help was asked for, or a fault was
 // printed as one line), with the exit code in exitCode (2 for a fault).
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);
+
+// Every name the parser accepts ("-h", "--help", "--headless", ...), for checking the help against it.
+std::vector<std::string> OptionNames();
 
 }  // namespace rb

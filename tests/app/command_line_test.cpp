@@ -118,7 +118,8 @@ TEST(CommandLine, TheReportOnStandardOutputKeepsItsKeys) {
     std::vector<std::string> keys;
     for (auto& [k, v] : report.items()) keys.push_back(k);
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"frame_us", "frames", "probes", "rss_mb", "scene", "sim_seconds", "wall_seconds"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"first_frame_ms", "first_menu_frame_ms", "frame_us", "frames", "menu_drawn_ms", "probes",
+                                              "rss_mb", "rss_mb_every_minute", "scene", "sim_seconds", "wall_seconds"}));
     EXPECT_EQ(report["frames"], 300);
     EXPECT_EQ(report["scene"], "Smoke");
     const auto& us = report["frame_us"];

@@ -151,6 +151,8 @@ TEST_F(Data, FaultsNameTheFileThePathAndTheField) {
         {R"({ "objects": [ { "layer": 40 } ] })", "\"layer\" is a whole number from 0 to 31"},
         {R"({ "objects": [ { "nmae": "typo" } ] })", "objects[0].nmae: unknown object key"},
         {R"({ "objects": [ )", "not valid JSON: parse error at line 1"},
+        {R"({ "objects": [ { "components": [ { "type": "Everything", "speed": 1e999 } ] } ] })",
+         "not valid JSON: number overflow parsing '1e999'"},
         {R"({ "things": [] })", "things: unknown scene key"},
     };
     for (const Case& c : cases) {

@@ -81,6 +81,42 @@ TEST_F(DataNesting, ObjectsNestAtMost256LevelsCountedThroughPrefabCopies) {
     }
 }
 
+TEST_F(DataNesting, AFileBuildsAtMostAHundredThousandObjectsCountingItsPrefabCopies) {
+    // A thousand objects; a hundred of them fill a file, and prefabs that copy it multiply it.
+    std::string row = R"({ "name": "Row", "children": [ {})";
+    for (int i = 1; i < 999; ++i) row += ", {}";
+    WriteAsset("prefabs/Row.json", row + " ] }");
+    auto copies = [](const char* prefab, int n, const std::string& more = "") {
+        std::string entries;
+        for (int i = 0; i < n; ++i) entries += std::string(i ? ", " : "") + R"({ "prefab": ")" + prefab + R"(" })";
+        return entries + more;
+    };
+    WriteAsset("prefabs/Rows.json", R"({ "children": [ )" + copies("Row", 3) + " ] }");
+    WriteAsset("prefabs/RowsOfRows.json", R"({ "children": [ )" + copies("Rows", 34) + " ] }");
+    struct Case {
+        const char* name;
+        std::string objects;
+        std::string expect;  // empty: it loads
+    };
+    const Case cases[] = {
+        {"a hundred thousand", copies("Row", 100), ""},
+        {"one more", copies("Row", 100, R"(, { "name": "Extra" })"),
+         "scenes/Many.json: objects[100]: the file builds more than 100000 objects, its prefab copies counted"},
+        {"copies of copies", R"({ "prefab": "RowsOfRows" })",
+         "scenes/Many.json: objects[0]: in the prefab it names: " + (assets_ / "prefabs/RowsOfRows.json").string() +
+             ": (GameObject).children[33]: the file builds more than 100000 objects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAsset("scenes/Many.json", R"({ "objects": [ )" + c.objects + " ] }");
+        std::string err;
+        EXPECT_EQ(SceneManager::LoadScene("Many", &err), c.expect.empty()) << err;
+        EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+        Runtime::Get().Reset();
+        EXPECT_EQ(Runtime::Get().AllObjects().size(), 0u);
+    }
+}
+
 TEST_F(DataNesting, APrefabThatNamesItselfIsRefused) {
     WriteAsset("prefabs/Self.json", R"({ "children": [ { "prefab": "Self" } ] })");
     WriteAsset("prefabs/Ping.json", R"({ "children": [ { "prefab": "Pong" } ] })");

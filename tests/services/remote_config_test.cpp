@@ -152,6 +152,7 @@ TEST_F(RemoteConfigTest, AFailedFetchSaysWhyAndKeepsTheActiveValues) {
     server.Route("/list-value", {200, R"({"a": [1]})"});
     server.Route("/object-value", {200, R"({"a": {"b": 1}})"});
     server.Route("/broken", {200, R"({"a": )"});
+    server.Route("/overflow", {200, R"({"game_time_show_ad": 4e466})"});
     server.Route("/empty", {200, ""});
     server.Route("/slow", {200, "{}", "application/json", {}, kNeverAnswers});
     server.Route("/big", {200, "{\"a\": \"" + std::string(RemoteConfigService::kMaxBytes, 'x') + "\"}"});
@@ -173,6 +174,7 @@ TEST_F(RemoteConfigTest, AFailedFetchSaysWhyAndKeepsTheActiveValues) {
         {server.Url("/list-value"), "the value of \"a\" is a list"},
         {server.Url("/object-value"), "the value of \"a\" is an object"},
         {server.Url("/broken"), "the body is not JSON"},
+        {server.Url("/overflow"), "number overflow parsing '4e466'"},
         {server.Url("/empty"), "the body is empty"},
         {server.Url("/missing"), "HTTP status 404"},
         {server.Url("/slow"), "time-out of 0.5 s"},

@@ -152,10 +152,10 @@ bool Has(const std::vector<std::string>& args, const std::string& option) {
 GameRun RunGame(const GameArgs& how) {
     TempDir scratch;
     const std::string reportPath = scratch / "report.json", outPath = scratch / "output.txt";
-    std::vector<std::string> args = {RAGBRAWL_BINARY};
+    std::vector<std::string> args = {how.binary.empty() ? std::string(RAGBRAWL_BINARY) : how.binary};
     if (how.headless) args.push_back("--headless");
     args.insert(args.end(), how.args.begin(), how.args.end());
-    if (!Has(how.args, "--assets")) {
+    if (!Has(how.args, "--assets") && how.binary.empty()) {
         args.push_back("--assets");
         args.push_back(Source("assets"));
     }
@@ -192,6 +192,7 @@ GameRun RunGame(const GameArgs& how) {
         int in = open("/dev/null", O_RDONLY);
         int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || fd < 0) _exit(127);
+        if (!how.workDir.empty() && chdir(how.workDir.c_str()) != 0) _exit(127);
         dup2(in, 0);
         dup2(fd, 1);
         dup2(fd, 2);

@@ -90,6 +90,9 @@ struct GameArgs {
     bool report = true;             // ask for a report in a temporary file
     std::vector<std::string> env;   // NAME=VALUE added to (or, with an empty value, removed from) the environment
     double timeLimit = kGameRunTimeLimit;  // seconds of wall time before the run is killed
+    // Another copy of the game (an installed one), left to find its own assets; empty: the one built with the tests.
+    std::string binary;
+    std::string workDir;  // where the run starts; empty: the test's own working directory
 };
 
 GameRun RunGame(const GameArgs& how);

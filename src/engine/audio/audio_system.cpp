@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/core/runtime.h"
 #include "platform/application.h"
 #include "platform/audio.h"
 #include "platform/debug.h"
@@ -20,10 +21,14 @@ namespace rb {
 
 namespace {
 
+// After drawing (400): SDL's video is up before the device starts opening on its own thread, and
+// the device is closed before video goes.
 [[maybe_unused]] const bool g_registered = [] {
-    RegisterSystem(&AudioSystem::Get(), 300);
+    RegisterSystem(&AudioSystem::Get(), 420);
     return true;
 }();
+
+constexpr int kChannels = 32;  // voices at once; one more is dropped
 
 std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
 std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -62,20 +67,59 @@ AudioSystem& AudioSystem::Get() {
     return sys;
 }
 
+// A program that never shut the system down still ends its opening thread.
+AudioSystem::~AudioSystem() {
+    if (opener_) SDL_WaitThread(opener_, nullptr);
+}
+
 void AudioSystem::Init(const EngineOptions& o) {
     Shutdown();
-    if (o.headless) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Debug::LogWarning(std::string("no sound device (") + SDL_GetError() + "): playing silently");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+    // Headless, or a run that is already stopping (no window, a bad option): no device.
+    if (o.headless || Runtime::Get().quitRequested) return;
+    opened_ = false;
+    openFault_.clear();
+    openEnded_ = false;
+    auto open = [](void* self) -> int {
+        AudioSystem& a = *static_cast<AudioSystem*>(self);
+        // SDL's error text is per thread: it is taken here, and said by the main thread. A failed
+        // open leaves the subsystem up until Shutdown (see the header).
+        a.subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (!a.subsystem_ || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            a.openFault_ = SDL_GetError();
+        } else {
+            Mix_AllocateChannels(kChannels);
+            a.opened_ = true;
+        }
+        a.openEnded_ = true;
+        return 0;
+    };
+    opener_ = SDL_CreateThread(open, "sound device", this);
+    if (!opener_) {
+        // No thread to spare: open it here and now, as before.
+        open(this);
+        ApplyOpening();
     }
-    Mix_AllocateChannels(32);
-    channelVoice_.assign(32, 0);
-    device_ = true;
+}
+
+bool AudioSystem::Device() {
+    if (!opener_) return device_;
+    SDL_WaitThread(opener_, nullptr);
+    opener_ = nullptr;
+    ApplyOpening();
+    return device_;
+}
+
+void AudioSystem::ApplyOpening() {
+    if (opened_) {
+        channelVoice_.assign(kChannels, 0);
+        device_ = true;
+    } else {
+        Debug::LogWarning("no sound device (" + openFault_ + "): playing silently");
+    }
 }
 
 void AudioSystem::Shutdown() {
+    Device();  // a device still opening is waited for, then closed
     voices_.clear();
     if (device_) {
         Mix_HaltChannel(-1);
@@ -85,8 +129,9 @@ void AudioSystem::Shutdown() {
         for (auto& [n, c] : clips_)
             if (c && c->chunk) Mix_FreeChunk(c->chunk);
         Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
     clips_.clear();
     device_ = false;
     musicName_.clear();
@@ -103,7 +148,9 @@ void AudioSystem::OnReset() {
 
 double AudioSystem::Now() const { return static_cast<double>(Time::realtimeSinceStartup()); }
 
-const ClipInfo* AudioSystem::Clip(std::string_view name) {
+const ClipInfo* AudioSystem::Clip(std::string_view name) { return Find(name); }
+
+ClipInfo* AudioSystem::Find(std::string_view name) {
     auto it = clips_.find(name);
     if (it != clips_.end()) return it->second.get();
     std::unique_ptr<ClipInfo> info;
@@ -131,15 +178,21 @@ const ClipInfo* AudioSystem::Clip(std::string_view name) {
             info->name = n;
             info->path = path;
             info->length = len;
-            if (device_) {
-                info->chunk = Mix_LoadWAV(path.c_str());
-                if (!info->chunk) Debug::LogWarning("cannot load sound clip '" + n + "': " + Mix_GetError());
-            }
         }
     }
-    const ClipInfo* out = info.get();
+    ClipInfo* out = info.get();
     clips_.emplace(n, std::move(info));
     return out;
+}
+
+// Null, after one warning, when the file does not load.
+Mix_Chunk* AudioSystem::Chunk(ClipInfo& c) {
+    if (!c.chunkTried) {
+        c.chunkTried = true;
+        c.chunk = Mix_LoadWAV(c.path.c_str());
+        if (!c.chunk) Debug::LogWarning("cannot load sound clip '" + c.name + "': " + Mix_GetError());
+    }
+    return c.chunk;
 }
 
 bool AudioSystem::Active(const Voice& v) const {
@@ -150,12 +203,13 @@ bool AudioSystem::Active(const Voice& v) const {
 }
 
 int AudioSystem::Play(std::string_view clip, float volume, bool loop, float pan, ObjectId owner, bool main) {
-    const ClipInfo* c = Clip(clip);
+    ClipInfo* c = Find(clip);
     if (!c) return 0;
     Voice v{nextVoice_++, owner, main};
-    if (device_) {
-        if (!c->chunk) return 0;
-        int ch = Mix_PlayChannel(-1, c->chunk, loop ? -1 : 0);
+    if (Device()) {
+        Mix_Chunk* chunk = Chunk(*c);
+        if (!chunk) return 0;
+        int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
         if (ch < 0) return 0;  // every channel busy: this one is dropped
         if (ch >= static_cast<int>(channelVoice_.size())) channelVoice_.resize(static_cast<std::size_t>(ch) + 1, 0);
         channelVoice_[static_cast<std::size_t>(ch)] = v.id;
@@ -190,6 +244,8 @@ int AudioSystem::activeVoices() const {
 }
 
 void AudioSystem::AfterLateUpdate() {
+    // Taken up in the first frame after it opens (or fails, said then), so later voices never wait.
+    if (opener_ && openEnded_) Device();
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [this](const Voice& v) { return !Active(v); }), voices_.end());
 }
 
@@ -198,7 +254,7 @@ void AudioSystem::PlayMusic(std::string_view clip, bool loop, float volume) {
     const ClipInfo* c = Clip(clip);
     if (!c) return;
     musicName_ = c->name;
-    if (device_) {
+    if (Device()) {
         music_ = Mix_LoadMUS(c->path.c_str());
         if (!music_) {
             Debug::LogWarning("cannot play music '" + c->name + "': " + Mix_GetError());

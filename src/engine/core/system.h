@@ -45,7 +45,7 @@ public:
     virtual bool WantsQuit() { return false; }
 };
 
-// Systems run in ascending order; physics 100, input 200, audio 300, render 400, ui 450.
+// Systems run in ascending order; physics 100, input 200, render 400, audio 420, ui 450.
 void RegisterSystem(EngineSystem* system, int order);
 
 }  // namespace rb

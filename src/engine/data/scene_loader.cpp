@@ -29,6 +29,9 @@ namespace {
 constexpr int kMaxDepth = 256;
 // Prefabs naming prefabs (copies or references) in one chain; the game's own go three deep.
 constexpr std::size_t kMaxPrefabChain = 64;
+// Objects one file may build, its prefab copies counted: fifty times the game's largest scene
+// (about 1,800), and a bound on what prefabs that copy prefabs many times each multiply to.
+constexpr std::size_t kMaxObjects = 100'000;
 // A fault's path through more children than twice this shows this many steps at each end.
 constexpr std::size_t kShownLevels = 3;
 
@@ -82,9 +85,10 @@ json ReadJsonFile(const std::string& path, const std::string& what) {
     ss << in.rdbuf();
     try {
         return json::parse(ss.str());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a syntax fault, or a number beyond a double ("1e999")
         std::string msg = e.what();
         auto p = msg.find("parse error");
+        if (p == std::string::npos && (p = msg.find("] ")) != std::string::npos) p += 2;
         throw DataError(path + ": not valid JSON: " + (p == std::string::npos ? msg : msg.substr(p)));
     }
 }
@@ -104,6 +108,7 @@ struct BuildContext {
     std::string file;
     int scene = 0;
     int baseDepth = 0;  // how deep under its scene's top the file's top object will sit
+    std::size_t objects = 0;  // built so far, copies' objects counted
     std::unordered_map<std::string, Object*> ids;
     std::vector<PendingRef> refs;
 };
@@ -445,6 +450,19 @@ int Height(const GameObject* go) {
     return h;
 }
 
+// How many objects a tree holds.
+std::size_t Count(const GameObject* go) {
+    std::size_t n = 1;
+    for (Transform* ch : go->transform()->children()) n += Count(ch->gameObject());
+    return n;
+}
+
+void Reserve(BuildContext& ctx, const Where& w, std::size_t objects) {
+    if (ctx.objects + objects > kMaxObjects)
+        Fail(w, "the file builds more than " + std::to_string(kMaxObjects) + " objects, its prefab copies counted");
+    ctx.objects += objects;
+}
+
 void FillObject(GameObject* go, bool isCopy, const json& e, BuildContext& ctx, const Where& w, int depth);
 
 // `depth` counts the levels above the object up to its scene's top (0 for a top object).
@@ -474,8 +492,10 @@ GameObject* BuildObject(const json& e, Transform* parent, BuildContext& ctx, con
         if (int h = Height(tpl); depth + h > kMaxDepth)
             Fail(w, "the copy of prefab '" + name + "' (" + std::to_string(h) +
                         " levels of children) would nest objects more than " + std::to_string(kMaxDepth) + " levels deep");
+        Reserve(ctx, w, Count(tpl));
         go = SceneLoader::CloneTree(tpl, parent, ctx.scene);
     } else {
+        Reserve(ctx, w, 1);
         go = Runtime::Get().NewObject("GameObject", parent, ctx.scene, true);
     }
     if (parent) {

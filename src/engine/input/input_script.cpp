@@ -1,5 +1,7 @@
 // The --input replay format (the README has the format): one timed command a line, each command's
-// words read by its own row of the command table.
+// words read by its own row of the command table. A line is timed in seconds of the unscaled clock,
+// or by "frame N", the N-th frame of the run, which is how a recording puts each event back into
+// the frame that applied it whatever the frames lasted.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -20,6 +22,8 @@ constexpr std::size_t kMaxScriptBytes = 4 << 20;  // hours of recorded play; an 
 constexpr std::size_t kMaxEvents = 1'000'000;
 constexpr double kMaxDragSeconds = 60;           // a drag longer than a minute is a typo
 constexpr double kMaxCoordinate = 1e6;           // pixels or percent; keeps positions finite as floats
+// The frame counter's range on every target (a long has 32 bits in the browser): a year of frames.
+constexpr double kMaxFrame = 2147483647;
 
 bool Number(const std::string& s, double& out) {
     if (s.empty()) return false;
@@ -33,12 +37,12 @@ bool Number(const std::string& s, double& out) {
 }
 
 // "640" (pixels from the top left) or "50%" (a fraction of the screen).
-bool Coordinate(const std::string& s, float& out, bool& fraction) {
+bool Coordinate(const std::string& s, double& out, bool& fraction) {
     double v = 0;
     fraction = !s.empty() && s.back() == '%';
     if (!Number(fraction ? s.substr(0, s.size() - 1) : s, v) || std::fabs(v) > kMaxCoordinate) return false;
     if (fraction) v /= 100.0;
-    out = static_cast<float>(v);
+    out = v;
     return true;
 }
 
@@ -63,6 +67,10 @@ struct Line {
     }
     bool Usage() { return Fail(std::string("expected: TIME ") + command.usage); }
     bool Words(std::size_t n) { return w.size() == n || Usage(); }
+    // A line timed by frame has no clock to count a duration on.
+    bool Timed(const char* what) {
+        return at.frame == 0 || Fail(std::string("a line timed by frame takes no duration: give ") + what + " its own frame line");
+    }
     void Add(ScriptEvent e, ScriptEvent::Kind kind, double time) {
         e.kind = kind;
         e.time = time;
@@ -93,7 +101,8 @@ bool Key(Line& l) {
         if (!l.Words(4)) return false;
         l.Add(e, how == "down" ? ScriptEvent::KeyDown : ScriptEvent::KeyUp, e.time);
     } else if (how == "tap" || how == "hold") {
-        if (!l.Words(how == "tap" ? 4 : 5) || (how == "hold" && !l.Seconds(4, "a hold", HUGE_VAL, d))) return false;
+        if (!l.Words(how == "tap" ? 4 : 5) || (how == "hold" && (!l.Timed("the release") || !l.Seconds(4, "a hold", HUGE_VAL, d))))
+            return false;
         l.Add(e, ScriptEvent::KeyDown, e.time);
         l.Add(e, ScriptEvent::KeyUp, e.time + d);
     } else {
@@ -113,7 +122,8 @@ bool Touch(Line& l) {
         if (!l.Words(6) || !l.Point(4, e)) return false;
         l.Add(e, how == "down" ? ScriptEvent::TouchDown : ScriptEvent::TouchMove, e.time);
     } else if (how == "up") {
-        if (!l.Words(4)) return false;
+        if (l.w.size() != 4 && (!l.Words(6) || !l.Point(4, e))) return false;
+        e.positioned = l.w.size() == 6;
         l.Add(e, ScriptEvent::TouchUp, e.time);
     } else {
         return l.Fail("touch takes down, move or up, got '" + how + "'");
@@ -132,15 +142,16 @@ bool Tap(Line& l) {
 bool Drag(Line& l) {
     ScriptEvent a = l.at, b = l.at;
     double d = 0;
-    if (!l.Words(7) || !l.Point(2, a) || !l.Point(4, b) || !l.Seconds(6, "a drag", kMaxDragSeconds, d)) return false;
+    if (!l.Words(7) || !l.Timed("each move") || !l.Point(2, a) || !l.Point(4, b) || !l.Seconds(6, "a drag", kMaxDragSeconds, d))
+        return false;
     const double t = l.at.time;
     l.Add(a, ScriptEvent::TouchDown, t);
     int steps = std::max(1, static_cast<int>(std::lround(d * 60.0)));  // a move a frame
     for (int i = 1; i <= steps; ++i) {
         ScriptEvent m = b;
         float f = static_cast<float>(i) / static_cast<float>(steps);
-        m.x = a.x + (b.x - a.x) * f;
-        m.y = a.y + (b.y - a.y) * f;
+        m.x = a.x + (b.x - a.x) * static_cast<double>(f);
+        m.y = a.y + (b.y - a.y) * static_cast<double>(f);
         l.Add(m, ScriptEvent::TouchMove, t + d * f);
     }
     l.Add(b, ScriptEvent::TouchUp, t + d);
@@ -153,7 +164,7 @@ bool Button(Line& l) {
     if (l.w.size() == 3) {
         e.name = l.w[2];
     } else if (l.w.size() == 5 && l.w[2] == "hold") {
-        if (!l.Seconds(4, "a hold", HUGE_VAL, d)) return false;
+        if (!l.Timed("the release") || !l.Seconds(4, "a hold", HUGE_VAL, d)) return false;
         e.name = l.w[3];
     } else {
         return l.Usage();
@@ -165,7 +176,7 @@ bool Button(Line& l) {
 
 const Command kCommands[] = {
     {"key", "key down|up|tap KEY, or TIME key hold KEY SECONDS", Key},
-    {"touch", "touch down|move ID X Y, or TIME touch up ID", Touch},
+    {"touch", "touch down|move ID X Y, or TIME touch up ID [X Y]", Touch},
     {"tap", "tap X Y", Tap},
     {"drag", "drag X0 Y0 X1 Y1 SECONDS", Drag},
     {"button", "button NAME, or TIME button hold NAME SECONDS", Button},
@@ -183,8 +194,15 @@ public:
         std::vector<std::string> w;
         for (std::string tok; ls >> tok;) w.push_back(tok);
         if (w.empty()) return true;
-        double t = 0;
-        if (!Number(w[0], t) || t < 0) return Fail("a line starts with its time in seconds (0 or more), got '" + w[0] + "'");
+        double t = 0, frame = 0;
+        if (w[0] == "frame") {
+            if (w.size() < 2 || !Number(w[1], frame) || frame < 1 || frame > kMaxFrame || frame != std::floor(frame))
+                return Fail("a frame is a whole number from 1 (the run's first frame) to 2147483647, got '" +
+                            (w.size() < 2 ? "" : w[1]) + "'");
+            w.erase(w.begin());  // the frame number stands where a time would
+        } else if (!Number(w[0], t) || t < 0) {
+            return Fail("a line starts with its time in seconds (0 or more) or with frame N, got '" + w[0] + "'");
+        }
         if (w.size() < 2) return Fail("a command follows the time");
         auto row = std::find_if(std::begin(kCommands), std::end(kCommands), [&](const Command& c) { return w[1] == c.word; });
         if (row == std::end(kCommands)) {
@@ -194,6 +212,7 @@ public:
         }
         ScriptEvent at;
         at.time = t;
+        at.frame = static_cast<long>(frame);
         at.line = lineNo_;
         Line line{w, *row, at, events_, {}};
         if (!row->parse(line)) return Fail(line.why);
@@ -214,7 +233,11 @@ public:
     const std::string& error() const { return error_; }
 
     std::vector<ScriptEvent> Finish() {
-        std::stable_sort(events_.begin(), events_.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
+        // Timed by frame first (their time is 0), so the whole list stays in time order too.
+        std::stable_sort(events_.begin(), events_.end(), [](const ScriptEvent& a, const ScriptEvent& b) {
+            if ((a.frame > 0) != (b.frame > 0)) return a.frame > 0;
+            return a.frame > 0 ? a.frame < b.frame : a.time < b.time;
+        });
         return std::move(events_);
     }
 

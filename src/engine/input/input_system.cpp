@@ -33,6 +33,8 @@ const NamedKey kNamedKeys[] = {
     {"pad_rb", KeyCode::PadRightShoulder}, {"pad_up", KeyCode::PadUp}, {"pad_down", KeyCode::PadDown},
     {"pad_left", KeyCode::PadLeft}, {"pad_right", KeyCode::PadRight}, {"stick_left", KeyCode::StickLeft},
     {"stick_right", KeyCode::StickRight}, {"stick_up", KeyCode::StickUp}, {"stick_down", KeyCode::StickDown},
+    // A script's '#' starts a comment, so the key of that character needs a word.
+    {"hash", static_cast<KeyCode>('#')},
 };
 
 KeyCode FromPad(Uint8 button) {
@@ -152,9 +154,17 @@ namespace {
 }();
 }  // namespace
 
+namespace {
+// Framed events come first in a parsed script: where the timed ones begin.
+std::size_t FramedCount(const std::vector<ScriptEvent>& events) {
+    return static_cast<std::size_t>(
+        std::find_if(events.begin(), events.end(), [](const ScriptEvent& e) { return e.frame == 0; }) - events.begin());
+}
+}  // namespace
+
 void InputSystem::Init(const EngineOptions& o) {
     script_.clear();
-    scriptNext_ = 0;
+    framedEnd_ = frameNext_ = scriptNext_ = 0;
     if (o.inputFile.empty()) return;
     std::vector<ScriptEvent> events;
     std::string error;
@@ -165,6 +175,9 @@ void InputSystem::Init(const EngineOptions& o) {
         return;
     }
     script_ = std::move(events);
+    framedEnd_ = FramedCount(script_);
+    frameNext_ = 0;
+    scriptNext_ = framedEnd_;
     scriptName_ = o.inputFile;
 }
 
@@ -172,9 +185,31 @@ bool InputSystem::LoadScript(const std::string& text, const std::string& name, s
     std::vector<ScriptEvent> events;
     if (!ParseInputScript(text, name, events, error)) return false;
     script_ = std::move(events);
-    scriptNext_ = 0;
+    framedEnd_ = FramedCount(script_);
+    frameNext_ = 0;
+    scriptNext_ = framedEnd_;
     scriptName_ = name;
     return true;
+}
+
+bool InputSystem::StartRecording(const std::string& path, const std::string& header, std::string* error) {
+    return recorder_.Open(path, header, error);
+}
+
+bool InputSystem::StopRecording(std::string* error) { return recorder_.Close(error); }
+
+void InputSystem::Shutdown() {
+    std::string error;
+    if (!StopRecording(&error)) Debug::LogError(error);
+}
+
+// The frame's input step takes what joined the queues since the last one: those are this frame's.
+void InputSystem::Record() {
+    std::string error;
+    if (recorder_.Flush(Runtime::Get().clock().frameCount, RenderSystem::Get().height(), &error)) return;
+    // The run goes on; it just ends with the fault's exit code, as a report it cannot write does.
+    Debug::LogError(error + "; the recording stops here");
+    Runtime::Get().exitCode = 2;
 }
 
 void InputSystem::OnReset() {
@@ -188,7 +223,9 @@ void InputSystem::OnReset() {
     up_.clear();
     touches.clear();
     script_.clear();
-    scriptNext_ = 0;
+    framedEnd_ = frameNext_ = scriptNext_ = 0;
+    std::string error;
+    if (!StopRecording(&error)) Debug::LogError(error);
     bindings_.clear();
     actionHeld_.clear();
     actionsDown_.clear();
@@ -196,8 +233,14 @@ void InputSystem::OnReset() {
     mouseDown_ = false;
 }
 
-void InputSystem::QueueKey(KeyCode key, bool down) { keyQueue_.push_back({key, down}); }
-void InputSystem::QueueTouch(int id, TouchPhase phase, Vector2 position) { touchQueue_.push_back({id, phase, position}); }
+void InputSystem::QueueKey(KeyCode key, bool down) {
+    keyQueue_.push_back({key, down});
+    recorder_.NoteKey(key, down);
+}
+void InputSystem::QueueTouch(int id, TouchPhase phase, Vector2 position) {
+    touchQueue_.push_back({id, phase, position});
+    recorder_.NoteTouch(id, phase, position);
+}
 
 void InputSystem::PollInput() {
     down_.clear();
@@ -211,6 +254,7 @@ void InputSystem::PollInput() {
     }
     if (RenderSystem::Get().windowed()) PumpSdl();
     RunScript();
+    Record();
     captured_.touches.clear();
     captured_.keys.clear();
     if (capture_ && capture_()) Capture();
@@ -298,13 +342,16 @@ void InputSystem::PumpSdl() {
                 auto it = sdlFingers_.find(key);
                 if (it == sdlFingers_.end()) {
                     if (e.type != SDL_FINGERDOWN) break;
-                    it = sdlFingers_.emplace(key, nextFinger_++).first;
+                    // The lowest id no finger holds, as phones number them: ids stay small (a
+                    // script names 0..99) however long one finger stays down while others tap.
+                    int id = 1;
+                    while (std::any_of(sdlFingers_.begin(), sdlFingers_.end(), [&](const auto& f) { return f.second == id; })) ++id;
+                    it = sdlFingers_.emplace(key, id).first;
                 }
                 Vector2 p{e.tfinger.x * static_cast<float>(rs.width()), (1.0f - e.tfinger.y) * static_cast<float>(rs.height())};
                 TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Began : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
                 QueueTouch(it->second, ph, p);
                 if (e.type == SDL_FINGERUP) sdlFingers_.erase(it);
-                if (sdlFingers_.empty()) nextFinger_ = 1;
                 break;
             }
             default: break;
@@ -329,40 +376,49 @@ void InputSystem::StickAxis(KeyCode negative, KeyCode positive, float value) {
 }
 
 void InputSystem::RunScript() {
-    double now = Runtime::Get().clock().unscaledTime;
+    const Runtime::Clock& clock = Runtime::Get().clock();
+    // Lines timed by frame first, then those timed in seconds, each in the script's order.
+    while (frameNext_ < framedEnd_ && script_[frameNext_].frame <= clock.frameCount) RunScriptEvent(script_[frameNext_++]);
+    while (scriptNext_ < script_.size() && script_[scriptNext_].time <= clock.unscaledTime + 1e-5) RunScriptEvent(script_[scriptNext_++]);
+}
+
+void InputSystem::RunScriptEvent(const ScriptEvent& e) {
     RenderSystem& rs = RenderSystem::Get();
-    while (scriptNext_ < script_.size() && script_[scriptNext_].time <= now + 1e-5) {
-        const ScriptEvent& e = script_[scriptNext_++];
-        auto pos = [&]() {
-            float x = e.xFraction ? e.x * static_cast<float>(rs.width()) : e.x;
-            float y = e.yFraction ? e.y * static_cast<float>(rs.height()) : e.y;
-            return Vector2{x, static_cast<float>(rs.height()) - y};
-        };
-        switch (e.kind) {
-            case ScriptEvent::KeyDown: QueueKey(e.key, true); break;
-            case ScriptEvent::KeyUp: QueueKey(e.key, false); break;
-            case ScriptEvent::TouchDown: QueueTouch(e.touchId, TouchPhase::Began, pos()); break;
-            case ScriptEvent::TouchMove: QueueTouch(e.touchId, TouchPhase::Moved, pos()); break;
-            case ScriptEvent::TouchUp: {
-                Vector2 last{};
-                bool found = false;
-                for (auto it = touchQueue_.rbegin(); it != touchQueue_.rend() && !found; ++it)
-                    if (it->id == e.touchId) { last = it->position; found = true; }
-                if (!found)
-                    if (const Touch* t = Input::FindTouch(e.touchId)) { last = t->position; found = true; }
-                if (e.kind == ScriptEvent::TouchUp && found) QueueTouch(e.touchId, TouchPhase::Ended, last);
+    // In doubles down to the float, so a recorded position comes back bit for bit.
+    auto pos = [&]() {
+        const double h = static_cast<double>(rs.height());
+        double x = e.xFraction ? e.x * static_cast<double>(rs.width()) : e.x;
+        double y = e.yFraction ? e.y * h : e.y;
+        return Vector2{static_cast<float>(x), static_cast<float>(h - y)};
+    };
+    switch (e.kind) {
+        case ScriptEvent::KeyDown: QueueKey(e.key, true); break;
+        case ScriptEvent::KeyUp: QueueKey(e.key, false); break;
+        case ScriptEvent::TouchDown: QueueTouch(e.touchId, TouchPhase::Began, pos()); break;
+        case ScriptEvent::TouchMove: QueueTouch(e.touchId, TouchPhase::Moved, pos()); break;
+        case ScriptEvent::TouchUp: {
+            if (e.positioned) {
+                QueueTouch(e.touchId, TouchPhase::Ended, pos());
                 break;
             }
-            case ScriptEvent::ButtonDown:
-            case ScriptEvent::ButtonUp: {
-                Vector2 p;
-                if (!resolver_ || !resolver_(e.name, p)) {
-                    Debug::LogWarning(scriptName_ + ":" + std::to_string(e.line) + ": no button named '" + e.name + "' to press");
-                    break;
-                }
-                QueueTouch(0, e.kind == ScriptEvent::ButtonDown ? TouchPhase::Began : TouchPhase::Ended, p);
+            Vector2 last{};
+            bool found = false;
+            for (auto it = touchQueue_.rbegin(); it != touchQueue_.rend() && !found; ++it)
+                if (it->id == e.touchId) { last = it->position; found = true; }
+            if (!found)
+                if (const Touch* t = Input::FindTouch(e.touchId)) { last = t->position; found = true; }
+            if (found) QueueTouch(e.touchId, TouchPhase::Ended, last);
+            break;
+        }
+        case ScriptEvent::ButtonDown:
+        case ScriptEvent::ButtonUp: {
+            Vector2 p;
+            if (!resolver_ || !resolver_(e.name, p)) {
+                Debug::LogWarning(scriptName_ + ":" + std::to_string(e.line) + ": no button named '" + e.name + "' to press");
                 break;
             }
+            QueueTouch(0, e.kind == ScriptEvent::ButtonDown ? TouchPhase::Began : TouchPhase::Ended, p);
+            break;
         }
     }
 }

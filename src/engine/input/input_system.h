@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/system.h"
+#include "engine/input/input_recorder.h"
 #include "platform/input.h"
 
 namespace rb {
@@ -23,16 +24,22 @@ namespace rb {
 struct ScriptEvent {
     enum Kind { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, ButtonDown, ButtonUp };
     double time = 0;
+    long frame = 0;                // above 0: due in this frame of the run (time is then 0)
     Kind kind = KeyDown;
     KeyCode key = KeyCode::None;
     int touchId = 0;
-    float x = 0, y = 0;            // pixels from the top left, or fractions of the screen
+    // Pixels from the top left, or fractions of the screen. Doubles, so that a recorded bottom-left
+    // position comes back as the very same float.
+    double x = 0, y = 0;
     bool xFraction = false, yFraction = false;
+    bool positioned = false;       // a touch up given where it lifts (else it lifts where it last was)
     std::string name;              // a button's name
     int line = 0;
 };
 
 // Parses a script; false with "file:line: what" in *error. Lines are at most 4 KiB, scripts 4 MiB.
+// The events come out with those timed by frame first, in frame order, then the timed ones in time
+// order.
 bool ParseInputScript(const std::string& text, const std::string& fileName, std::vector<ScriptEvent>& out, std::string* error);
 // Reads and parses a script file; false with "file: what" or "file:line: what" in *error (a missing
 // file, a folder, one too large).
@@ -46,6 +53,15 @@ public:
     void Init(const EngineOptions& o) override;
     void PollInput() override;
     void OnReset() override;
+    void Shutdown() override;
+
+    // --- recording (--record): from now on every event that joins the queues is written to `path`
+    // (see input_recorder.h). False with a one-line reason when the file cannot be written.
+    bool StartRecording(const std::string& path, const std::string& header, std::string* error);
+    // Closes the recording; false with the reason when its last bytes were lost. A wiped world
+    // (OnReset) and the end of the run close it too.
+    bool StopRecording(std::string* error);
+    bool recording() const { return recorder_.isOpen(); }
 
     // --- for tests and tools
     bool LoadScript(const std::string& text, const std::string& name, std::string* error);
@@ -111,6 +127,8 @@ private:
     };
     void PumpSdl();
     void RunScript();
+    void RunScriptEvent(const ScriptEvent& e);
+    void Record();
     void ApplyQueues();
     void UpdateActions();
 
@@ -118,8 +136,10 @@ private:
     std::deque<TouchEvent> touchQueue_;
     std::unordered_map<int, bool> held_;
     std::unordered_map<int, bool> down_, up_;
-    std::vector<ScriptEvent> script_;
-    std::size_t scriptNext_ = 0;
+    std::vector<ScriptEvent> script_;     // those timed by frame first (see ParseInputScript)
+    std::size_t framedEnd_ = 0;           // where the timed ones begin
+    std::size_t frameNext_ = 0, scriptNext_ = 0;
+    InputRecorder recorder_;
     std::string scriptName_;
     TargetResolver resolver_;
     std::function<bool()> capture_;
@@ -129,8 +149,7 @@ private:
     std::vector<const InputBindings*> bindings_;
     std::map<std::string, bool, std::less<>> actionHeld_;
     std::vector<std::string> actionsDown_, actionsUp_;
-    std::map<long long, int> sdlFingers_;
-    int nextFinger_ = 1;
+    std::map<long long, int> sdlFingers_;  // SDL's finger ids to touch ids, the lowest free from 1 on
     bool mouseDown_ = false;
 };
 

@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "platform/application.h"
@@ -90,26 +94,149 @@ void EraseAttribute(std::string& tag, const char* name) {
     }
 }
 
+// The root element's attributes, with a space in front and tabs as spaces (as Attribute reads them).
+std::string RootAttributes(const std::string& svg) {
+    std::size_t s = svg.find("<svg");
+    std::size_t e = s == std::string::npos ? s : svg.find('>', s);
+    if (e == std::string::npos) return {};
+    std::string tag = " " + svg.substr(s + 4, e - s - 4);
+    std::replace(tag.begin(), tag.end(), '\t', ' ');
+    return tag;
+}
+
+struct ViewBox {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+std::string Number(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.9g", v);
+    return b;
+}
+
 // The picture's text with its root element sized w × h and told to fill that box in both
-// directions, so that it rasterises stretched instead of fitted.
-std::string Stretched(const SpriteInfo& info, int w, int h) {
+// directions, so that it rasterises stretched instead of fitted: showing `view` when given, else
+// its own view box (the natural pixels when it has none).
+std::string Reframed(const SpriteInfo& info, int w, int h, const ViewBox* view = nullptr) {
     const std::string& svg = info.svg;
     std::size_t s = svg.find("<svg");
     std::size_t e = s == std::string::npos ? s : svg.find('>', s);
     if (e == std::string::npos) return svg;  // NaturalSize found both; kept for safety
     s += 4;
     std::string attributes = svg.substr(s, e - s);
-    std::string spaced = " " + attributes;
-    std::replace(spaced.begin(), spaced.end(), '\t', ' ');
-    bool hasViewBox = !Attribute(spaced, "viewBox").empty();
+    bool hasViewBox = !Attribute(RootAttributes(svg), "viewBox").empty();
     for (const char* name : {"width", "height", "preserveAspectRatio"}) EraseAttribute(attributes, name);
+    if (view) EraseAttribute(attributes, "viewBox");
     std::string root = " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" preserveAspectRatio=\"none\"";
-    // Without a view box the drawing's units are the natural pixels.
-    if (!hasViewBox) root += " viewBox=\"0 0 " + std::to_string(info.width) + " " + std::to_string(info.height) + "\"";
+    if (view)
+        root += " viewBox=\"" + Number(view->x) + " " + Number(view->y) + " " + Number(view->w) + " " + Number(view->h) + "\"";
+    else if (!hasViewBox)
+        root += " viewBox=\"0 0 " + std::to_string(info.width) + " " + std::to_string(info.height) + "\"";
     return svg.substr(0, s) + root + attributes + svg.substr(e);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Rasterising in bands
+// ---------------------------------------------------------------------------------------------
+
+// A picture of this many pixels or more rasterises in horizontal bands on several threads: a
+// full-screen background takes 15 ms on one core, and the first frame waits for it.
+constexpr long kBandedPixels = 1L << 18;
+constexpr int kMinBandRows = 64;     // below this a band costs more to start than it saves
+constexpr unsigned kMaxBands = 4;    // the rasteriser's own setup grows with the bands
+constexpr int kBandOverlap = 2;      // rows a band draws beyond its own (see RasteriseBanded)
+
+// "12" or "12px": what the rasteriser and NaturalSize read alike.
+bool PlainPixels(const std::string& length) {
+    if (length.empty()) return true;  // absent: the view box's size, for both
+    char* end = nullptr;
+    std::strtod(length.c_str(), &end);
+    return end != length.c_str() && (std::string_view(end).empty() || std::string_view(end) == "px");
+}
+
+// The region of the picture's own coordinates that its w × h raster shows, or false when bands
+// could not reproduce the whole picture exactly: lengths in percent (they follow the view box), a
+// root size in units other than pixels, or a fitted picture whose view box is out of proportion
+// with its size (the alignment then offsets the drawing).
+bool RasterView(const SpriteInfo& info, int w, int h, bool fitted, ViewBox& view) {
+    if (info.svg.find('%') != std::string::npos) return false;
+    const std::string root = RootAttributes(info.svg);
+    if (!PlainPixels(Attribute(root, "width")) || !PlainPixels(Attribute(root, "height"))) return false;
+    ViewBox own{0, 0, info.width, info.height};
+    if (std::string vb = Attribute(root, "viewBox"); !vb.empty()) {
+        std::replace(vb.begin(), vb.end(), ',', ' ');
+        std::istringstream in(vb);
+        if (!(in >> own.x >> own.y >> own.w >> own.h) || own.w <= 0 || own.h <= 0) return false;
+    }
+    if (!fitted) {
+        view = own;  // stretched: the view box fills the raster exactly
+        return true;
+    }
+    // Fitted, SDL_image scales the natural size by the smaller ratio and rounds the raster up, so
+    // the raster shows a little more than the picture along one side.
+    const double ratio = own.w / info.width;
+    if (std::fabs(own.h / info.height - ratio) > 1e-6 * ratio) return false;
+    const float scale = std::min(static_cast<float>(w) / info.width, static_cast<float>(h) / info.height);
+    if (static_cast<int>(std::ceil(info.width * scale)) != w || static_cast<int>(std::ceil(info.height * scale)) != h) return false;
+    view = {own.x, own.y, w / scale * ratio, h / scale * ratio};
+    return true;
+}
+
+SDL_Surface* RasteriseText(const std::string& text, int w, int h) {
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    return surf;
+}
+
+// The picture as a w × h RGBA surface, rasterised in `bands` horizontal bands at once (the last on
+// this thread). Null when a band fails.
+SDL_Surface* RasteriseBanded(const SpriteInfo& info, int w, int h, const ViewBox& view, unsigned bands) {
+    std::vector<SDL_Surface*> parts(bands, nullptr);
+    std::vector<int> rows(bands + 1), first(bands);
+    for (unsigned i = 0; i <= bands; ++i) rows[i] = static_cast<int>(static_cast<long>(h) * i / bands);
+    auto band = [&](unsigned i) {
+        // Rows more on either side: the rasteriser gives a transparent pixel the colour of its
+        // opaque neighbours (so filtering shows no dark fringe), except in its own first two rows.
+        const int top = std::max(0, rows[i] - kBandOverlap), bottom = std::min(h, rows[i + 1] + kBandOverlap);
+        const double pixelHeight = view.h / h;
+        ViewBox v{view.x, view.y + top * pixelHeight, view.w, (bottom - top) * pixelHeight};
+        first[i] = rows[i] - top;
+        parts[i] = RasteriseText(Reframed(info, w, bottom - top, &v), w, bottom - top);
+    };
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i + 1 < bands; ++i) threads.emplace_back(band, i);
+    band(bands - 1);
+    for (std::thread& t : threads) t.join();
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    for (unsigned i = 0; i < bands; ++i) {
+        SDL_Surface* p = parts[i];
+        const int own = rows[i + 1] - rows[i];
+        if (out && p && p->w == w && p->h >= first[i] + own && p->format->format == SDL_PIXELFORMAT_RGBA32) {
+            for (int y = 0; y < own; ++y)
+                std::memcpy(static_cast<std::uint8_t*>(out->pixels) + static_cast<std::size_t>(rows[i] + y) * static_cast<std::size_t>(out->pitch),
+                            static_cast<const std::uint8_t*>(p->pixels) + static_cast<std::size_t>(first[i] + y) * static_cast<std::size_t>(p->pitch),
+                            static_cast<std::size_t>(w) * 4);
+        } else if (out) {
+            SDL_FreeSurface(out);
+            out = nullptr;
+        }
+        if (p) SDL_FreeSurface(p);
+    }
+    return out;
+}
+
 }  // namespace
+
+SDL_Surface* RasterisePicture(const SpriteInfo& info, int w, int h, bool fitted, unsigned threads) {
+    ViewBox view;
+    const unsigned bands = std::min({threads, kMaxBands, static_cast<unsigned>(std::max(1, h / kMinBandRows))});
+    if (bands > 1 && static_cast<long>(w) * h >= kBandedPixels && RasterView(info, w, h, fitted, view)) {
+        if (SDL_Surface* s = RasteriseBanded(info, w, h, view, bands)) return s;
+        // A band that failed says nothing about the whole: it is tried as one below.
+    }
+    return RasteriseText(fitted ? info.svg : Reframed(info, w, h), w, h);
+}
 
 const SpriteInfo* SpriteLibrary::Info(std::string_view name) {
     auto& table = SpriteTable();
@@ -161,17 +288,38 @@ const std::string& FontLibrary::FontPath() {
 // Canvas
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// Fonts open at once. Each size, weight and outline opens the font file anew (half a megabyte of
+// tables and glyphs apiece), and a label that grows or pops passes through dozens of sizes: the
+// least recently used goes beyond this. A screen uses a dozen.
+constexpr std::size_t kMaxOpenFonts = 24;
+}  // namespace
+
 struct Canvas::Fonts {
-    std::map<std::tuple<int, bool, int>, TTF_Font*> open;
+    struct Open {
+        TTF_Font* font = nullptr;  // null when the font did not open (said once)
+        std::uint64_t lastUsed = 0;
+    };
+    std::map<std::tuple<int, bool, int>, Open> open;
     bool warned = false;
     ~Fonts() {
-        for (auto& [k, f] : open) TTF_CloseFont(f);
+        for (auto& [k, f] : open)
+            if (f.font) TTF_CloseFont(f.font);
     }
-    TTF_Font* Get(const TextStyle& s) {
+    TTF_Font* Get(const TextStyle& s, std::uint64_t frame) {
         int px = std::clamp(s.pixelSize, 4, 512);
         auto key = std::make_tuple(px, s.bold, s.outline);
         auto it = open.find(key);
-        if (it != open.end()) return it->second;
+        if (it != open.end()) {
+            it->second.lastUsed = frame;
+            return it->second.font;
+        }
+        if (open.size() >= kMaxOpenFonts) {
+            auto oldest = std::min_element(open.begin(), open.end(),
+                                           [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
+            if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+            open.erase(oldest);
+        }
         const std::string& path = FontLibrary::FontPath();
         TTF_Font* f = path.empty() ? nullptr : TTF_OpenFontIndex(path.c_str(), px, 0);
         if (!f && !path.empty() && !warned) {
@@ -183,7 +331,7 @@ struct Canvas::Fonts {
             if (s.outline > 0) TTF_SetFontOutline(f, s.outline);
             TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
         }
-        open[key] = f;
+        open[key] = Open{f, frame};
         return f;
     }
 };
@@ -195,6 +343,9 @@ constexpr std::size_t kPictureCountBudget = 384;
 constexpr std::size_t kPictureByteBudget = std::size_t{192} << 20;
 // This frame and the one before: dropping those would rasterise them again at once.
 constexpr std::uint64_t kPictureKeepFrames = 1;
+// Rendered texts kept beyond what is drawn: a few screens' worth. Texts that a growing or popping
+// label leaves behind at every size it passed go first.
+constexpr std::size_t kTextByteBudget = std::size_t{8} << 20;
 // The largest texture side that GPU renderers accept everywhere.
 constexpr int kMaxPictureSide = 4096;
 // Sides drawn within one size step of the picture's own proportions share one scale, as sliced
@@ -233,6 +384,7 @@ void Canvas::Evict(std::unordered_map<std::string, Cached>& cache, std::size_t k
     for (auto it = cache.begin(); it != cache.end();) {
         if (frame_ - it->second.lastUsed > 300) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (&cache == &texts_) textBytes_ -= TextBytes(it->second);
             it = cache.erase(it);
         } else {
             ++it;
@@ -296,12 +448,8 @@ TextureRef Canvas::Sprite(std::string_view name, float w, float h) {
 
 Canvas::Cached Canvas::Rasterise(const SpriteInfo& info, int w, int h, bool fitted) {
     ++rasterised_;
-    std::string stretched = fitted ? std::string() : Stretched(info, w, h);
-    const std::string& text = fitted ? info.svg : stretched;
     Cached c;
-    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-    SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
-    if (rw) SDL_RWclose(rw);
+    SDL_Surface* surf = RasterisePicture(info, w, h, fitted, std::max(1u, std::thread::hardware_concurrency()));
     if (!surf) {
         Debug::LogWarning("picture '" + info.name + "' cannot be drawn: " + IMG_GetError());
         return c;
@@ -370,6 +518,22 @@ TextureRef Canvas::Texture(const Texture2D& tex) {
     return Use(c);
 }
 
+std::size_t Canvas::TextBytes(const Cached& c) { return static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4; }
+
+void Canvas::KeepTextsWithinBudget() {
+    if (textBytes_ <= kTextByteBudget) return;
+    std::vector<std::unordered_map<std::string, Cached>::iterator> idle;
+    for (auto it = texts_.begin(); it != texts_.end(); ++it)
+        if (frame_ - it->second.lastUsed > kPictureKeepFrames) idle.push_back(it);
+    std::sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a->second.lastUsed < b->second.lastUsed; });
+    for (auto it : idle) {
+        if (textBytes_ <= kTextByteBudget) break;
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        textBytes_ -= TextBytes(it->second);
+        texts_.erase(it);
+    }
+}
+
 TextureRef Canvas::Text(std::string_view utf8, const TextStyle& style) {
     if (utf8.empty()) return {};
     std::string key(utf8);
@@ -380,7 +544,7 @@ TextureRef Canvas::Text(std::string_view utf8, const TextStyle& style) {
     auto it = texts_.find(key);
     if (it != texts_.end()) return Use(it->second);
     Cached c;
-    if (TTF_Font* f = fonts_->Get(style)) {
+    if (TTF_Font* f = fonts_->Get(style, frame_)) {
         std::string s(utf8);
         if (SDL_Surface* surf = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255})) {
             c.texture = SDL_CreateTextureFromSurface(r_, surf);
@@ -392,11 +556,14 @@ TextureRef Canvas::Text(std::string_view utf8, const TextStyle& style) {
     }
     auto& slot = texts_[key];
     slot = c;
-    return Use(slot);
+    textBytes_ += TextBytes(c);
+    TextureRef out = Use(slot);
+    KeepTextsWithinBudget();
+    return out;
 }
 
 int Canvas::MeasureText(std::string_view utf8, const TextStyle& style) {
-    TTF_Font* f = fonts_->Get(TextStyle{style.pixelSize, style.bold, 0});
+    TTF_Font* f = fonts_->Get(TextStyle{style.pixelSize, style.bold, 0}, frame_);
     if (!f || utf8.empty()) return 0;
     int w = 0, h = 0;
     std::string s(utf8);
@@ -405,12 +572,12 @@ int Canvas::MeasureText(std::string_view utf8, const TextStyle& style) {
 }
 
 int Canvas::LineHeight(const TextStyle& style) {
-    TTF_Font* f = fonts_->Get(TextStyle{style.pixelSize, style.bold, 0});
+    TTF_Font* f = fonts_->Get(TextStyle{style.pixelSize, style.bold, 0}, frame_);
     return f ? TTF_FontHeight(f) : style.pixelSize;
 }
 
 int Canvas::Ascent(const TextStyle& style) {
-    TTF_Font* f = fonts_->Get(TextStyle{style.pixelSize, style.bold, 0});
+    TTF_Font* f = fonts_->Get(TextStyle{style.pixelSize, style.bold, 0}, frame_);
     return f ? TTF_FontAscent(f) : style.pixelSize;
 }
 

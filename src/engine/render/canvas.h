@@ -33,6 +33,12 @@ public:
     static void Clear();
 };
 
+// The picture rasterised to a w × h RGBA surface (the caller frees it): fitted keeps its proportions
+// (SDL_image's sized loading), otherwise it is stretched to fill. Large pictures rasterise in
+// horizontal bands on up to `threads` threads, pixel for pixel as one piece would. Null, with
+// SDL's error set, when the picture cannot be drawn.
+SDL_Surface* RasterisePicture(const SpriteInfo& info, int w, int h, bool fitted, unsigned threads);
+
 struct TextureRef {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
@@ -65,7 +71,8 @@ public:
     void Resize(int w, int h) { width_ = w; height_ = h; }
 
     // Called once per frame: ages the caches, freeing text unused for a while and pictures beyond
-    // their budget.
+    // their budget. Rendered texts are kept within a budget of their own, and open fonts within a
+    // count, the least recently used going first.
     void BeginFrame();
 
     // --- pictures
@@ -132,6 +139,8 @@ private:
     void Evict(std::unordered_map<std::string, Cached>& cache, std::size_t keep);
     Cached Rasterise(const SpriteInfo& info, int w, int h, bool fitted);
     void KeepPicturesWithinBudget();
+    void KeepTextsWithinBudget();
+    static std::size_t TextBytes(const Cached& c);
     struct Fonts;
 
     SDL_Renderer* r_;
@@ -142,6 +151,7 @@ private:
     std::size_t pictureCountBudget_, pictureByteBudget_;
     std::uint64_t rasterised_ = 0;
     std::unordered_map<std::string, Cached> texts_;
+    std::size_t textBytes_ = 0;
     std::unordered_map<std::uint64_t, Cached> textures_;
     std::unique_ptr<Fonts> fonts_;
     std::vector<SDL_Vertex> verts_;

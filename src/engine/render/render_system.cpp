@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/runtime.h"
 #include "platform/debug.h"
@@ -68,6 +69,9 @@ namespace {
     RegisterSystem(&RenderSystem::Get(), 400);
     return true;
 }();
+
+// Captured frames waiting for a worker: eleven 1280 × 720 frames, two at 3840 × 2160.
+constexpr std::size_t kCaptureQueueBytes = std::size_t{40} << 20;
 }  // namespace
 
 bool IsDrawing() { return RenderSystem::Get().drawing(); }
@@ -140,9 +144,13 @@ void RenderSystem::Init(const EngineOptions& o) {
     }
     canvas_ = std::make_unique<Canvas>(renderer_, width_, height_);
     CreateTargets();
+    if (!captureDir_.empty())
+        writer_ = std::make_unique<FrameWriter>(FrameWriter::WorkersFor(std::thread::hardware_concurrency()), kCaptureQueueBytes);
 }
 
 void RenderSystem::Shutdown() {
+    FlushCapture();
+    writer_.reset();
     DestroyTargets();
     canvas_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -319,14 +327,18 @@ void RenderSystem::DrawBlur(Canvas&, const BlurEffect& blur) {
     SDL_SetTextureBlendMode(worldTarget_, SDL_BLENDMODE_BLEND);
 }
 
+bool RenderSystem::ReadFrame(Uint32 format, void* pixels, int pitch) {
+    SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+    if (window_) SDL_SetRenderTarget(renderer_, frame_);
+    int rc = SDL_RenderReadPixels(renderer_, nullptr, format, pixels, pitch);
+    if (window_) SDL_SetRenderTarget(renderer_, prev);
+    return rc == 0;
+}
+
 std::shared_ptr<Texture2D> RenderSystem::ReadPixels() {
     if (!renderer_ || !frameDrawn_) return nullptr;
     auto tex = std::make_shared<Texture2D>(width_, height_);
-    SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
-    if (window_) SDL_SetRenderTarget(renderer_, frame_);
-    int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, tex->pixels().data(), width_ * 4);
-    if (window_) SDL_SetRenderTarget(renderer_, prev);
-    if (rc != 0) {
+    if (!ReadFrame(SDL_PIXELFORMAT_RGBA32, tex->pixels().data(), width_ * 4)) {
         Debug::LogWarning(std::string("cannot read the screen: ") + SDL_GetError());
         return nullptr;
     }
@@ -338,7 +350,7 @@ std::shared_ptr<Texture2D> RenderSystem::ReadPixels() {
 }
 
 void RenderSystem::Capture() {
-    if (captureDir_.empty()) return;
+    if (captureDir_.empty() || !writer_ || !frameDrawn_) return;
     double t = Runtime::Get().clock().unscaledTime;
     if (t + 1e-6 < nextCapture_) return;
     while (nextCapture_ <= t + 1e-6) nextCapture_ += captureEvery_;
@@ -346,7 +358,26 @@ void RenderSystem::Capture() {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%04d.png", captured_);
     std::string path = (std::filesystem::path(captureDir_) / name).string();
-    if (auto tex = ReadPixels()) tex->Save(path);
+    // The frame's own format: the copy is all the main thread does; the rest is the writer's.
+    std::vector<std::uint8_t> argb = writer_->Buffer(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+    if (ReadFrame(SDL_PIXELFORMAT_ARGB8888, argb.data(), width_ * 4))
+        writer_->Write(std::move(path), width_, height_, std::move(argb));
+    else
+        CaptureFault("cannot read the frame for " + path + ": " + SDL_GetError());
+    for (const std::string& fault : writer_->TakeFaults()) CaptureFault(fault);
+}
+
+void RenderSystem::CaptureFault(const std::string& what) {
+    // A full disk fails every frame after it: the first is said, the rest counted until the end.
+    if (captureFaults_++ == 0) Debug::LogWarning(what);
+}
+
+void RenderSystem::FlushCapture() {
+    if (!writer_) return;
+    writer_->Flush();
+    for (const std::string& fault : writer_->TakeFaults()) CaptureFault(fault);
+    if (captureFaults_ > 1) Debug::LogWarning(std::to_string(captureFaults_ - 1) + " more captured frames could not be written");
+    captureFaults_ = 0;
 }
 
 std::shared_ptr<Texture2D> ScreenCapture::ReadScreenPixels() {

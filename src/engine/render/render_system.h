@@ -6,6 +6,8 @@
 // ordered above zero (widgets, the immediate-mode pass), capture, present.
 // Headless without --capture nothing is drawn; passes still run with a null canvas, so widgets
 // and the immediate-mode pass keep answering touches.
+// A captured frame is copied off the renderer at once and compressed to its PNG file on worker
+// threads (FrameWriter); Shutdown waits until every file is written.
 #pragma once
 
 #include <functional>
@@ -15,6 +17,7 @@
 
 #include "engine/core/system.h"
 #include "engine/render/canvas.h"
+#include "engine/render/frame_writer.h"
 #include "platform/render.h"
 
 namespace rb {
@@ -63,8 +66,10 @@ public:
     void DrawFrame();
     // The last frame drawn, or null.
     std::shared_ptr<Texture2D> ReadPixels();
-    // Frames written by --capture so far.
+    // Frames taken by --capture so far (their files may still be being written).
     int capturedFrames() const { return captured_; }
+    // Waits until every captured frame is in its file; says what could not be written.
+    void FlushCapture();
 
 private:
     void CreateTargets();
@@ -73,6 +78,9 @@ private:
     void DrawBackgrounds(Canvas& c);
     void DrawBlur(Canvas& c, const BlurEffect& blur);
     void Capture();
+    // The frame as drawn so far into `pixels` (rows of `pitch` bytes) in an SDL pixel format.
+    bool ReadFrame(Uint32 format, void* pixels, int pitch);
+    void CaptureFault(const std::string& what);
 
     struct PassEntry {
         int order;
@@ -94,6 +102,8 @@ private:
     double captureEvery_ = 1;
     double nextCapture_ = 0;
     int captured_ = 0;
+    std::unique_ptr<FrameWriter> writer_;
+    int captureFaults_ = 0;  // frames not written since the last flush; the first is said at once
 };
 
 }  // namespace rb

@@ -79,7 +79,7 @@ std::optional<Values> Parse(const std::vector<std::uint8_t>& body, std::string* 
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(body.begin(), body.end());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // a syntax fault, or a number beyond a double ("1e999")
         *fault = std::string("the body is not JSON: ") + e.what();
         return std::nullopt;
     }
@@ -381,6 +381,10 @@ std::string RemoteConfigService::BundledAddress(const std::string& assetDir) {
     std::error_code ec;
     fs::path path = fs::absolute(fs::path(assetDir) / "config" / "remote_config.json", ec);
     return FileUrlOf((ec ? fs::path(assetDir) / "config" / "remote_config.json" : path).lexically_normal().string());
+}
+
+std::optional<RemoteConfigService::Values> RemoteConfigService::ParseBody(const std::vector<std::uint8_t>& body, std::string* fault) {
+    return Parse(body, fault);
 }
 
 void RemoteConfigService::Forget() {

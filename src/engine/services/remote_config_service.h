@@ -11,7 +11,11 @@
 // after its transfer ended.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/web.h"
 
@@ -35,6 +39,11 @@ public:
     static std::string BundledAddress(const std::string& assetDir);
     // Forgets the fetched and active values and the last fetch's status (tests, restarts).
     static void Forget();
+
+    // A fetched body's values as text (numbers as JSON writes them, true/false); none, with the
+    // reason in *fault, when the body is not a JSON object of text, numbers and true/false.
+    using Values = std::map<std::string, std::string, std::less<>>;
+    static std::optional<Values> ParseBody(const std::vector<std::uint8_t>& body, std::string* fault);
 };
 
 }  // namespace rb

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <tuple>
 
@@ -99,7 +100,8 @@ std::string RootAttributes(const std::string& svg) {
     std::size_t s = svg.find("<svg");
     std::size_t e = s == std::string::npos ? s : svg.find('>', s);
     if (e == std::string::npos) return {};
-    std::string tag = " " + svg.substr(s + 4, e - s - 4);
+    std::string tag(1, ' ');
+    tag.append(svg, s + 4, e - s - 4);
     std::replace(tag.begin(), tag.end(), '\t', ' ');
     return tag;
 }
@@ -155,9 +157,9 @@ bool PlainPixels(const std::string& length) {
 }
 
 // The region of the picture's own coordinates that its w × h raster shows, or false when bands
-// could not reproduce the whole picture exactly: lengths in percent (they follow the view box), a
-// root size in units other than pixels, or a fitted picture whose view box is out of proportion
-// with its size (the alignment then offsets the drawing).
+// could not reproduce the whole picture: lengths in percent (they follow the view box), a root size
+// in units other than pixels, or a fitted picture whose view box is out of proportion with its size
+// (the alignment then offsets the drawing).
 bool RasterView(const SpriteInfo& info, int w, int h, bool fitted, ViewBox& view) {
     if (info.svg.find('%') != std::string::npos) return false;
     const std::string root = RootAttributes(info.svg);
@@ -205,7 +207,13 @@ SDL_Surface* RasteriseBanded(const SpriteInfo& info, int w, int h, const ViewBox
         parts[i] = RasteriseText(Reframed(info, w, bottom - top, &v), w, bottom - top);
     };
     std::vector<std::thread> threads;
-    for (unsigned i = 0; i + 1 < bands; ++i) threads.emplace_back(band, i);
+    for (unsigned i = 0; i + 1 < bands; ++i) {
+        try {
+            threads.emplace_back(band, i);
+        } catch (const std::system_error&) {
+            band(i);  // no thread to spare: this one draws it
+        }
+    }
     band(bands - 1);
     for (std::thread& t : threads) t.join();
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);

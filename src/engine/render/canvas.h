@@ -35,8 +35,10 @@ public:
 
 // The picture rasterised to a w × h RGBA surface (the caller frees it): fitted keeps its proportions
 // (SDL_image's sized loading), otherwise it is stretched to fill. Large pictures rasterise in
-// horizontal bands on up to `threads` threads, pixel for pixel as one piece would. Null, with
-// SDL's error set, when the picture cannot be drawn.
+// horizontal bands on up to `threads` threads, as one piece would, but for the coverage of some
+// pixels on slanted edges: the rasteriser steps along an edge in fixed point from where the edge
+// starts, and a band starts it afresh (a difference of up to about half a pixel's coverage). Null,
+// with SDL's error set, when the picture cannot be drawn.
 SDL_Surface* RasterisePicture(const SpriteInfo& info, int w, int h, bool fitted, unsigned threads);
 
 struct TextureRef {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 namespace rb {
@@ -150,7 +151,11 @@ int FrameWriter::WorkersFor(unsigned hardwareThreads) {
 }
 
 FrameWriter::FrameWriter(int workers, std::size_t queueBytes) : queueBytes_(queueBytes) {
-    for (int i = 0; i < std::max(1, workers); ++i) workers_.emplace_back([this] { Work(); });
+    try {
+        for (int i = 0; i < std::max(1, workers); ++i) workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+        // Fewer threads than asked, or none: Write then writes each frame itself.
+    }
 }
 
 FrameWriter::~FrameWriter() {
@@ -176,6 +181,12 @@ std::vector<std::uint8_t> FrameWriter::Buffer(std::size_t bytes) {
 }
 
 void FrameWriter::Write(std::string path, int width, int height, std::vector<std::uint8_t> argb) {
+    if (workers_.empty()) {
+        Frame f{std::move(path), width, height, std::move(argb)};
+        std::vector<std::uint8_t> rgb, png;
+        Put(f, rgb, png);
+        return;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     // A frame larger than the whole budget still goes, alone.
     changed_.wait(lock, [&] { return queue_.empty() || queuedBytes_ + argb.size() <= queueBytes_; });
@@ -195,6 +206,21 @@ std::vector<std::string> FrameWriter::TakeFaults() {
     return std::exchange(faults_, {});
 }
 
+void FrameWriter::Put(Frame& f, std::vector<std::uint8_t>& rgb, std::vector<std::uint8_t>& png) {
+    std::string why;
+    bool ok = f.width > 0 && f.height > 0 &&
+              f.argb.size() == static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) * 4;
+    if (!ok) why = "the frame's size does not match its pixels";
+    if (ok) {
+        rgb.resize(f.argb.size() / 4 * 3);
+        ToRgb(f.argb, rgb);
+        ok = EncodePng(rgb.data(), f.width, f.height, 3, png, &why) && WriteFile(f.path, png, why);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!ok) faults_.push_back("cannot write " + f.path + ": " + why);
+    if (spare_.size() < kMaxSpare) spare_.push_back(std::move(f.argb));
+}
+
 void FrameWriter::Work() {
     std::vector<std::uint8_t> rgb, png;
     std::unique_lock<std::mutex> lock(mutex_);
@@ -208,20 +234,10 @@ void FrameWriter::Work() {
         lock.unlock();
         changed_.notify_all();  // room in the queue
 
-        std::string why;
-        bool ok = f.width > 0 && f.height > 0 &&
-                  f.argb.size() == static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) * 4;
-        if (!ok) why = "the frame's size does not match its pixels";
-        if (ok) {
-            rgb.resize(f.argb.size() / 4 * 3);
-            ToRgb(f.argb, rgb);
-            ok = EncodePng(rgb.data(), f.width, f.height, 3, png, &why) && WriteFile(f.path, png, why);
-        }
+        Put(f, rgb, png);
 
         lock.lock();
         --busy_;
-        if (!ok) faults_.push_back("cannot write " + f.path + ": " + why);
-        if (spare_.size() < kMaxSpare) spare_.push_back(std::move(f.argb));
         changed_.notify_all();  // Flush may be waiting
     }
 }

@@ -50,6 +50,8 @@ private:
         std::vector<std::uint8_t> argb;
     };
     void Work();
+    // Compresses and writes one frame (any thread), keeping its buffer and any fault.
+    void Put(Frame& f, std::vector<std::uint8_t>& rgb, std::vector<std::uint8_t>& png);
 
     std::mutex mutex_;
     std::condition_variable changed_;

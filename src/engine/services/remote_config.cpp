@@ -1,13 +1,7 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +11,7 @@
 
 #include "engine/core/app_state.h"
 #include "engine/services/addresses.h"
+#include "engine/services/local_file.h"
 #include "engine/services/remote_config_service.h"
 #include "engine/services/service_thread.h"
 #include "platform/analytics.h"
@@ -104,32 +99,15 @@ std::optional<Values> Parse(const std::vector<std::uint8_t>& body, std::string* 
 // The bytes of a local configuration file, or the reason in *fault. Only a regular file is read:
 // a pipe or a device named by the address would block the frame that waits for it.
 std::optional<std::vector<std::uint8_t>> ReadLocal(const std::string& path, std::size_t maxBytes, std::string* fault) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *fault = "cannot open " + path + ": " + std::strerror(errno);
-        return std::nullopt;
+    LocalFile f = ReadRegularFile(path, maxBytes);
+    switch (f.fault) {
+        case LocalFile::Fault::None: return std::move(f.bytes);
+        case LocalFile::Fault::Open: *fault = "cannot open " + path + ": " + f.reason; break;
+        case LocalFile::Fault::NotRegular: *fault = path + " is not a regular file"; break;
+        case LocalFile::Fault::TooLarge: *fault = "the body is larger than the cap of " + std::to_string(maxBytes) + " bytes"; break;
+        case LocalFile::Fault::Read: *fault = "cannot read " + path + ": " + f.reason; break;
     }
-    struct stat st {};
-    std::optional<std::vector<std::uint8_t>> out;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *fault = path + " is not a regular file";
-    } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-        *fault = "the body is larger than the cap of " + std::to_string(maxBytes) + " bytes";
-    } else {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        errno = 0;
-        while (got < bytes.size()) {
-            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        if (got == bytes.size()) out = std::move(bytes);
-        else *fault = "cannot read " + path + ": " + (errno ? std::strerror(errno) : "it got shorter while read");
-    }
-    close(fd);
-    return out;
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------

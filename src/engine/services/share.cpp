@@ -1,6 +1,5 @@
 #include <SDL.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "engine/core/runtime.h"
 #include "engine/render/render_system.h"
 #include "engine/services/addresses.h"
+#include "engine/services/local_file.h"
 #include "engine/services/share_service.h"
 #include "platform/application.h"
 #include "platform/debug.h"
@@ -62,33 +62,16 @@ std::string Printable(std::string_view text) {
 double Now() { return Runtime::Get().clock().unscaledTime; }
 
 // The bytes of a regular file no longer than the cap; a pipe or a device is refused, not waited for.
-std::optional<std::vector<char>> ReadShared(const std::string& path, std::string* fault) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *fault = std::strerror(errno);
-        return std::nullopt;
+std::optional<std::vector<std::uint8_t>> ReadShared(const std::string& path, std::string* fault) {
+    LocalFile f = ReadRegularFile(path, ShareService::kMaxShareBytes);
+    switch (f.fault) {
+        case LocalFile::Fault::None: return std::move(f.bytes);
+        case LocalFile::Fault::Open:
+        case LocalFile::Fault::Read: *fault = f.reason; break;
+        case LocalFile::Fault::NotRegular: *fault = "not a regular file"; break;
+        case LocalFile::Fault::TooLarge: *fault = "larger than " + std::to_string(ShareService::kMaxShareBytes >> 20) + " MB"; break;
     }
-    struct stat st {};
-    std::optional<std::vector<char>> out;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *fault = "not a regular file";
-    } else if (static_cast<std::uint64_t>(st.st_size) > ShareService::kMaxShareBytes) {
-        *fault = "larger than " + std::to_string(ShareService::kMaxShareBytes >> 20) + " MB";
-    } else {
-        std::vector<char> bytes(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        errno = 0;
-        while (got < bytes.size()) {
-            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        if (got == bytes.size()) out = std::move(bytes);
-        else *fault = errno ? std::strerror(errno) : "it got shorter while read";
-    }
-    close(fd);
-    return out;
+    return std::nullopt;
 }
 
 // The source's own extension when it is a plain one (".png", ".jpg"), else ".png".
@@ -104,7 +87,7 @@ std::string Extension(const std::string& path) {
 
 // Writes `bytes` to a new file in `folder` whose name no other file has: O_EXCL, so an existing
 // file (another share of the same second, or anything else) is never overwritten.
-std::string SaveNew(const fs::path& folder, const std::string& ext, const std::vector<char>& bytes, std::string* fault) {
+std::string SaveNew(const fs::path& folder, const std::string& ext, const std::vector<std::uint8_t>& bytes, std::string* fault) {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);

@@ -12,8 +12,9 @@ set(RAGBRAWL_MAINTAINER "Ragbrawl developers" CACHE STRING "The Maintainer field
 
 install(TARGETS ragbrawl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The whole asset folder as the game reads it: the synthesised clips go, the parameter files they are
-# made from stay behind (the game never reads them).
+# The whole asset folder as the game reads it, the interface font (fonts/interface.ttf) and its licence
+# among it: the synthesised clips go, the parameter files they are made from stay behind (the game never
+# reads them).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${RAGBRAWL_INSTALL_ASSETS_DIR}
         PATTERN "*.sfx" EXCLUDE
         PATTERN "*.song" EXCLUDE
@@ -64,9 +65,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The shared libraries from the binary itself; the interface font is a system font, read by path.
+# The shared libraries from the binary itself. The interface font travels with the assets
+# (fonts/interface.ttf); the full font it was cut from, where installed, draws only a text from
+# outside (a player's name, a remotely configured message) that the cut has no glyph for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
 # `package_source` would otherwise pack every build folder and the repository's history.
 set(CPACK_SOURCE_IGNORE_FILES "/build/" "/\\\\.git/")
 include(CPack)

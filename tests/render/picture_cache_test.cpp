@@ -114,12 +114,38 @@ TEST_P(StretchedPicture, IsRasterisedAtItsDrawnSizeOnceAndLooksRight) {
     ExpectColor(PixelOn(*cam, *s, 0.5f, -0.1f), Color::black(), "above it");
 }
 
+class StretchedPictureOfOneColour : public World {
+protected:
+    void TearDown() override {
+        StopDrawing();
+        World::TearDown();
+    }
+};
+
 INSTANTIATE_TEST_SUITE_P(Cases, StretchedPicture, ::testing::ValuesIn(kStretchCases), [](const auto& info) {
     std::string n = info.param.name;
     for (char& ch : n)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
 });
+
+// A picture of one colour (the dimmers' "white") is drawn stretched from its natural raster: one
+// small texture however large it is shown, and the same colour edge to edge.
+TEST_F(StretchedPictureOfOneColour, KeepsOneSmallTextureAtEverySize) {
+    StartDrawing(1920, 1080);
+    Camera* cam = MakeCamera();
+    SpriteRenderer* s = MakeSprite("white", {0, 0, 0}, {2, 1});
+    Frames(1);
+    s->size = {17, 9.6f};  // nearly the whole view
+    Frames(1);
+    auto made = Cached("white");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_LE(made[0].width, 20);
+    EXPECT_LE(made[0].height, 20);
+    for (auto [u, v] : {std::pair{0.5f, 0.5f}, {0.01f, 0.02f}, {0.99f, 0.98f}})
+        ExpectColor(PixelOn(*cam, *s, u, v), Color::white(), "inside");
+    ExpectColor(PixelOn(*cam, *s, 0.5f, -0.05f), Color::black(), "above it");
+}
 
 class PictureCache : public World {
 protected:

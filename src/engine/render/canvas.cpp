@@ -273,22 +273,41 @@ const SpriteInfo* SpriteLibrary::Info(std::string_view name) {
 
 void SpriteLibrary::Clear() { SpriteTable().clear(); }
 
-const std::string& FontLibrary::FontPath() {
+namespace {
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// The whole of WenQuanYi Micro Hei, which the interface font is cut from: bundled beside the assets,
+// or the system's (fonts-wqy-microhei). Empty when there is none.
+const std::string& FullFontPath() {
     static const std::string path = [] {
-        namespace fs = std::filesystem;
-        std::vector<std::string> candidates = {
-            Application::assetPath() + "/fonts/wqy-microhei.ttc",
-            "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-            "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
-            "/usr/local/share/fonts/wqy-microhei.ttc",
-        };
-        for (const auto& c : candidates) {
-            std::error_code ec;
-            if (fs::exists(c, ec)) return c;
-        }
-        Debug::LogWarning("the interface font (fonts-wqy-microhei) is not installed: text draws nothing");
+        for (const std::string& c : {Application::assetPath() + "/fonts/wqy-microhei.ttc",
+                                     std::string("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"),
+                                     std::string("/usr/share/fonts/wqy-microhei/wqy-microhei.ttc"),
+                                     std::string("/usr/local/share/fonts/wqy-microhei.ttc")})
+            if (FileExists(c)) return c;
         return std::string();
     }();
+    return path;
+}
+}  // namespace
+
+const std::string& FontLibrary::FontPath() {
+    static const std::string path = [] {
+        std::string own = Application::assetPath() + "/fonts/interface.ttf";
+        if (FileExists(own)) return own;
+        if (FullFontPath().empty())
+            Debug::LogWarning("no interface font: the assets lack fonts/interface.ttf and fonts-wqy-microhei is not "
+                              "installed: text draws nothing");
+        return FullFontPath();
+    }();
+    return path;
+}
+
+const std::string& FontLibrary::FallbackPath() {
+    static const std::string path = FullFontPath() == FontPath() ? std::string() : FullFontPath();
     return path;
 }
 
@@ -297,26 +316,28 @@ const std::string& FontLibrary::FontPath() {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-// Fonts open at once. Each size, weight and outline opens the font file anew (half a megabyte of
-// tables and glyphs apiece), and a label that grows or pops passes through dozens of sizes: the
-// least recently used goes beyond this. A screen uses a dozen.
+// Fonts open at once, of either file. Each file, size, weight and outline opens the font anew (the
+// full font's tables and glyphs take half a megabyte apiece), and a label that grows or pops passes
+// through dozens of sizes: the least recently used goes beyond this. A screen uses a dozen.
 constexpr std::size_t kMaxOpenFonts = 24;
 }  // namespace
 
 struct Canvas::Fonts {
+    // Which file a font was opened from: the interface font, or the full font it was cut from.
+    enum class File { Interface, Full };
     struct Open {
         TTF_Font* font = nullptr;  // null when the font did not open (said once)
         std::uint64_t lastUsed = 0;
     };
-    std::map<std::tuple<int, bool, int>, Open> open;
-    bool warned = false;
+    std::map<std::tuple<File, int, bool, int>, Open> open;
+    bool warned[2] = {false, false};
     ~Fonts() {
         for (auto& [k, f] : open)
             if (f.font) TTF_CloseFont(f.font);
     }
-    TTF_Font* Get(const TextStyle& s, std::uint64_t frame) {
+    TTF_Font* Get(const TextStyle& s, std::uint64_t frame, File file = File::Interface) {
         int px = std::clamp(s.pixelSize, 4, 512);
-        auto key = std::make_tuple(px, s.bold, s.outline);
+        auto key = std::make_tuple(file, px, s.bold, s.outline);
         auto it = open.find(key);
         if (it != open.end()) {
             it->second.lastUsed = frame;
@@ -328,11 +349,12 @@ struct Canvas::Fonts {
             if (oldest->second.font) TTF_CloseFont(oldest->second.font);
             open.erase(oldest);
         }
-        const std::string& path = FontLibrary::FontPath();
+        const std::string& path = file == File::Interface ? FontLibrary::FontPath() : FontLibrary::FallbackPath();
         TTF_Font* f = path.empty() ? nullptr : TTF_OpenFontIndex(path.c_str(), px, 0);
-        if (!f && !path.empty() && !warned) {
-            warned = true;
-            Debug::LogWarning(std::string("cannot open the interface font: ") + TTF_GetError());
+        bool& said = warned[file == File::Interface ? 0 : 1];
+        if (!f && !path.empty() && !said) {
+            said = true;
+            Debug::LogWarning("cannot open the font " + path + ": " + TTF_GetError());
         }
         if (f) {
             if (s.bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
@@ -341,6 +363,31 @@ struct Canvas::Fonts {
         }
         open[key] = Open{f, frame};
         return f;
+    }
+    // The font to draw `utf8` with: the interface font, unless it lacks a glyph of the text (a
+    // player's name, a remotely configured message) and the full font is at hand.
+    TTF_Font* For(std::string_view utf8, const TextStyle& s, std::uint64_t frame) {
+        TTF_Font* f = Get(s, frame);
+        if (!f || FontLibrary::FallbackPath().empty() || Draws(f, utf8)) return f;
+        TTF_Font* full = Get(s, frame, File::Full);
+        return full ? full : f;
+    }
+    // Whether the font has a glyph for every character of the text; bytes that are not UTF-8 are
+    // left to SDL_ttf, which draws them as it draws them in any font.
+    static bool Draws(TTF_Font* f, std::string_view utf8) {
+        for (std::size_t i = 0; i < utf8.size();) {
+            auto b = static_cast<unsigned char>(utf8[i]);
+            int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+            if (len == 0 || i + static_cast<std::size_t>(len) > utf8.size()) {
+                ++i;
+                continue;
+            }
+            Uint32 c = len == 1 ? b : b & (0x7Fu >> len);
+            for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3Fu);
+            i += static_cast<std::size_t>(len);
+            if (c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && !TTF_GlyphIsProvided32(f, c)) return false;
+        }
+        return true;
     }
 };
 
@@ -436,7 +483,10 @@ PictureSize SizeFor(float nw, float nh, float w, float h) {
 TextureRef Canvas::Sprite(std::string_view name, float w, float h) {
     const SpriteInfo* info = SpriteLibrary::Info(name);
     if (!info || w <= 0.01f || h <= 0.01f) return {};
-    PictureSize size = SizeFor(info->width, info->height, w, h);
+    // One opaque colour looks the same at any size, so such a picture is drawn stretched from its
+    // natural raster rather than rasterised at every size it is shown (a full-screen dimmer would
+    // take 17 MB and 10 ms at 2600 x 1600).
+    PictureSize size = IsSolid(*info) ? SizeFor(info->width, info->height, info->width, info->height) : SizeFor(info->width, info->height, w, h);
     std::string key = info->name;
     key += '@';
     key += std::to_string(size.w);
@@ -452,6 +502,36 @@ TextureRef Canvas::Sprite(std::string_view name, float w, float h) {
     TextureRef out = Use(p.texture);
     KeepPicturesWithinBudget();
     return out;
+}
+
+namespace {
+// Pictures this small are checked for a single colour before their first raster; larger ones carry
+// detail and are not worth the extra raster.
+constexpr int kSolidProbePixels = 64 * 64;
+}  // namespace
+
+bool Canvas::IsSolid(const SpriteInfo& info) {
+    if (auto it = solid_.find(info.name); it != solid_.end()) return it->second;
+    bool solid = false;
+    const PictureSize natural = SizeFor(info.width, info.height, info.width, info.height);
+    if (natural.w * natural.h <= kSolidProbePixels) {
+        if (SDL_Surface* surf = RasterisePicture(info, natural.w, natural.h, natural.fitted, 1)) {
+            if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0)) {
+                SDL_LockSurface(rgba);
+                const auto* first = static_cast<const std::uint8_t*>(rgba->pixels);
+                solid = first[3] == 255;
+                for (int y = 0; solid && y < rgba->h; ++y) {
+                    const auto* row = first + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+                    for (int x = 0; solid && x < rgba->w; ++x) solid = std::memcmp(row + x * 4, first, 4) == 0;
+                }
+                SDL_UnlockSurface(rgba);
+                SDL_FreeSurface(rgba);
+            }
+            SDL_FreeSurface(surf);
+        }
+    }
+    solid_[info.name] = solid;
+    return solid;
 }
 
 Canvas::Cached Canvas::Rasterise(const SpriteInfo& info, int w, int h, bool fitted) {
@@ -552,7 +632,7 @@ TextureRef Canvas::Text(std::string_view utf8, const TextStyle& style) {
     auto it = texts_.find(key);
     if (it != texts_.end()) return Use(it->second);
     Cached c;
-    if (TTF_Font* f = fonts_->Get(style, frame_)) {
+    if (TTF_Font* f = fonts_->For(utf8, style, frame_)) {
         std::string s(utf8);
         if (SDL_Surface* surf = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255})) {
             c.texture = SDL_CreateTextureFromSurface(r_, surf);
@@ -571,7 +651,7 @@ TextureRef Canvas::Text(std::string_view utf8, const TextStyle& style) {
 }
 
 int Canvas::MeasureText(std::string_view utf8, const TextStyle& style) {
-    TTF_Font* f = fonts_->Get(TextStyle{style.pixelSize, style.bold, 0}, frame_);
+    TTF_Font* f = fonts_->For(utf8, TextStyle{style.pixelSize, style.bold, 0}, frame_);
     if (!f || utf8.empty()) return 0;
     int w = 0, h = 0;
     std::string s(utf8);

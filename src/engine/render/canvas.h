@@ -47,11 +47,16 @@ struct TextureRef {
     explicit operator bool() const { return texture != nullptr; }
 };
 
-// Fonts: the CJK font of fonts-wqy-microhei, at any pixel size, regular or bold.
+// Fonts: the interface font (assets/fonts/interface.ttf, WenQuanYi Micro Hei cut down to the texts the
+// game shows), at any pixel size, regular or bold.
 class FontLibrary {
 public:
-    // The font file in use, empty when none was found (text then draws nothing, with one warning).
+    // The font file in use, empty when none was found (text then draws nothing, with one warning):
+    // the interface font, else the full font of fonts-wqy-microhei.
     static const std::string& FontPath();
+    // The full font, which draws a text the interface font has no glyph for; empty when there is
+    // none or it is the font in use.
+    static const std::string& FallbackPath();
 };
 
 struct TextStyle {
@@ -140,6 +145,7 @@ private:
     TextureRef Use(Cached& c);
     void Evict(std::unordered_map<std::string, Cached>& cache, std::size_t keep);
     Cached Rasterise(const SpriteInfo& info, int w, int h, bool fitted);
+    bool IsSolid(const SpriteInfo& info);
     void KeepPicturesWithinBudget();
     void KeepTextsWithinBudget();
     static std::size_t TextBytes(const Cached& c);
@@ -149,6 +155,7 @@ private:
     int width_, height_;
     std::uint64_t frame_ = 0;
     std::unordered_map<std::string, Picture> sprites_;
+    std::unordered_map<std::string, bool> solid_;  // by picture name: one opaque colour throughout
     std::size_t pictureBytes_ = 0;
     std::size_t pictureCountBudget_, pictureByteBudget_;
     std::uint64_t rasterised_ = 0;

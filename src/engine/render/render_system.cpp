@@ -122,9 +122,6 @@ void RenderSystem::Init(const EngineOptions& o) {
             Runtime::Get().exitCode = 2;
             return;
         }
-        // Gamepads are optional: without the subsystem the keyboard and touches still play.
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-            Debug::Log(std::string("no gamepad support: ") + SDL_GetError());
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         window_ = SDL_CreateWindow("Ragbrawl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -159,7 +156,8 @@ void RenderSystem::Shutdown() {
     surface_ = nullptr;
     if (window_) {
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        padsStarted_ = false;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     window_ = nullptr;
@@ -235,6 +233,13 @@ void RenderSystem::Render() {
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+        // Gamepads start after the first frame is on screen (scanning the input devices costs
+        // milliseconds a person would wait for the window); pads already plugged in then arrive as
+        // added devices like any other. They are optional: without them keys and touches still play.
+        if (!padsStarted_) {
+            padsStarted_ = true;
+            if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Debug::Log(std::string("no gamepad support: ") + SDL_GetError());
+        }
     }
 }
 

@@ -98,6 +98,7 @@ private:
     int width_ = 1280, height_ = 720;
     bool quit_ = false;
     bool frameDrawn_ = false;
+    bool padsStarted_ = false;  // the gamepad subsystem, started after the first present
     std::string captureDir_;
     double captureEvery_ = 1;
     double nextCapture_ = 0;

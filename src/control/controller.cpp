@@ -1,5 +1,7 @@
 #include "control/controller.h"
 
+#include <cmath>
+
 #include <string>
 
 #include "progress/persisten_data.h"
@@ -162,8 +164,12 @@ void Controller::SimpleCallAttack() { Attack(); }
 
 void Controller::FixedUpdate() {
     ShowAmmo();
-    if (!CanAct()) return;
+    if (!CanAct()) {
+        MeasureWalk(false);
+        return;
+    }
     AimAtNearestTarget();
+    MeasureWalk(leftDown || rightDown);
     // The left button walks toward +z, the right one toward −z.
     if (leftDown) {
         if (step) step->PlayRunAnimation();
@@ -218,7 +224,20 @@ void Controller::Attack() {
     if (!CanAct() || !fighting) return;
     // Every armed attempt counts, whether or not the weapon fires this step.
     if (fighting->hasWeapon() && game) OnShootProgress.Invoke(1);
-    fighting->Attack();
+    if (fighting->BeginAttack()) Application::SetProbe("player_attacks", ++attacksBegun_);
+}
+
+void Controller::MeasureWalk(bool walking) {
+    if (!walking || !info || !info->mainRig || !info->isGrounded) {
+        walkedFrom_.reset();
+        return;
+    }
+    const Vector3 hip = info->mainRig->position();
+    if (walkedFrom_) {
+        walked_ += std::fabs(hip.z - walkedFrom_->z);  // the arena runs along z
+        Application::SetProbe("player_walk_distance", walked_);
+    }
+    walkedFrom_ = hip;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // Each button's press and release are wired to the handlers below in the panel's data.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "control/fighter_roster.h"
@@ -104,6 +105,13 @@ private:
     std::vector<Ref<CharacterInformation>> FreezeList() const;
     Routine coroWorldFreeze(float duration, Ref<CharacterInformation> caster);
     bool CanAct() const;
+    // The report's player_walk_distance: the hip's travel along the arena while a walk button is held
+    // and the fighter is on its feet, so a test can see that a press walks.
+    void MeasureWalk(bool walking);
+
+    std::optional<Vector3> walkedFrom_;  // the hip at the last walking step, none while not walking
+    double walked_ = 0;
+    int attacksBegun_ = 0;  // the report's player_attacks: punches, kicks and shots begun
 };
 
 }  // namespace rb

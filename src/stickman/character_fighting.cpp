@@ -80,11 +80,12 @@ void CharacterFighting::Update() {
     sincePunch += Time::deltaTime();
 }
 
-void CharacterFighting::Attack() {
+bool CharacterFighting::BeginAttack() {
     bool acted = hasWeapon() ? DoShoot() : DoPunch();
-    if (!acted || !aimHelper || !aimHelper->aimTarget || !aimHelper->aimPosition) return;
+    if (!acted || !aimHelper || !aimHelper->aimTarget || !aimHelper->aimPosition) return acted;
     CharacterInformation::OnCameraShake.Invoke(
         -(aimHelper->aimTarget->position() - aimHelper->aimPosition->position()).normalized());
+    return true;
 }
 
 bool CharacterFighting::DoPunch() {

@@ -42,7 +42,9 @@ public:
     void Awake() override;
     void Update() override;
 
-    void Attack();
+    void Attack() { BeginAttack(); }
+    // Attack, and say whether a punch, kick or shot began.
+    bool BeginAttack();
     bool DoPunch();
     bool DoShoot();
     void PickupWeapon(Weapon* w, bool forcePick);

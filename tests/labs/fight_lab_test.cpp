@@ -193,6 +193,10 @@ TEST(FightLab, ThePanelsButtonsAloneWalkShootHitAndUsePowerUps) {
     EXPECT_GT(Probe(r, "player_damage_dealt"), 0) << "the player reached an opponent and hurt it";
     EXPECT_GT(Probe(r, "player_shots_fired"), 0) << "the pistol it walked onto fired";
     EXPECT_GE(Probe(r, "player_powerups_used"), 1);
+    // 3.4 s of walk buttons held: the hip travels on the fighter's own feet, and attacks begin
+    // (shots of the pistol, then punches) whatever they hit.
+    EXPECT_GT(Probe(r, "player_walk_distance"), 1.5);
+    EXPECT_GE(Probe(r, "player_attacks"), 4);
     EXPECT_EQ(Probe(r, "nan_count"), 0);
 }
 

@@ -16,8 +16,16 @@
 
 #include <time.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/heap.h>
+#endif
+
 #include <nlohmann/json.hpp>
 
+#ifdef __EMSCRIPTEN__
+#include "app/browser.h"
+#endif
 #include "app/frame_times.h"
 #include "app/options.h"
 #include "autopilot/autopilot.h"
@@ -157,6 +165,10 @@ bool OpenFirstScene(const std::string& scene) {
 // ---------------------------------------------------------------------------------------------
 
 double RssMb() {
+#ifdef __EMSCRIPTEN__
+    // A page's memory is its wasm heap, which grows and never shrinks: its size is what the page holds.
+    return static_cast<double>(emscripten_get_heap_size()) / (1024.0 * 1024.0);
+#else
     std::ifstream in("/proc/self/status");
     for (std::string key; in >> key;) {
         if (key == "VmRSS:") {
@@ -167,6 +179,7 @@ double RssMb() {
         std::getline(in, key);
     }
     return 0;
+#endif
 }
 
 struct Run {
@@ -223,31 +236,50 @@ MenuButton MenuPlayButton() {
     return MenuButton::Absent;
 }
 
-// Headless, every frame is kFrameSeconds of game time; in a window, the time since the last frame,
-// paced to the target frame rate when the presenter does not wait for the display.
-void RunFrames(const Options& o, Run& run) {
+// One run's loop state: headless, every frame is kFrameSeconds of game time; in a window, the time
+// since the last frame.
+struct Loop {
+    long maxFrames = -1;  // -1: until the game quits
+    Clock::time_point last;
+};
+
+Loop StartLoop(const Options& o) {
+    Loop loop;
+    loop.maxFrames = o.seconds > 0 ? static_cast<long>(std::llround(o.seconds / kFrameSeconds)) : -1;
+    if (o.headless && loop.maxFrames < 0) Debug::Log("headless run without --seconds: it runs until the game quits");
+    loop.last = Clock::now();
+    return loop;
+}
+
+// Runs one frame; false once the run is over (before the frame, or after it).
+bool StepFrame(const Options& o, Run& run, Loop& loop) {
     Runtime& rt = Runtime::Get();
-    const long maxFrames = o.seconds > 0 ? static_cast<long>(std::llround(o.seconds / kFrameSeconds)) : -1;
-    if (o.headless && maxFrames < 0) Debug::Log("headless run without --seconds: it runs until the game quits");
-    auto last = Clock::now();
-    while (!rt.quitRequested && (maxFrames < 0 || run.frames < maxFrames)) {
-        double dt = kFrameSeconds;
+    if (rt.quitRequested || (loop.maxFrames >= 0 && run.frames >= loop.maxFrames)) return false;
+    double dt = kFrameSeconds;
+    auto t0 = Clock::now();
+    if (!o.headless) {
+        if (run.frames > 0) dt = std::chrono::duration<double>(t0 - loop.last).count();
+        loop.last = t0;
+    }
+    rt.Frame(dt);
+    run.frameUs.Add(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    ++run.frames;
+    if (run.frames % kFramesPerMinute == 0) run.rssEveryMinute.push_back(RssMb());
+    if (run.firstFrameMs < 0) run.firstFrameMs = MsSinceStart();
+    if (run.firstMenuFrameMs < 0) {
+        const MenuButton play = MenuPlayButton();
+        if (play != MenuButton::Absent && run.menuDrawnMs < 0) run.menuDrawnMs = MsSinceStart();
+        if (play == MenuButton::TakesTouch) run.firstMenuFrameMs = MsSinceStart();
+    }
+    if (rt.SystemsWantQuit()) return false;
+    return !rt.quitRequested && (loop.maxFrames < 0 || run.frames < loop.maxFrames);
+}
+
+// The native loop, paced to the target frame rate when the presenter does not wait for the display.
+[[maybe_unused]] void RunFrames(const Options& o, Run& run, Loop& loop) {
+    for (;;) {
         auto t0 = Clock::now();
-        if (!o.headless) {
-            if (run.frames > 0) dt = std::chrono::duration<double>(t0 - last).count();
-            last = t0;
-        }
-        rt.Frame(dt);
-        run.frameUs.Add(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        ++run.frames;
-        if (run.frames % kFramesPerMinute == 0) run.rssEveryMinute.push_back(RssMb());
-        if (run.firstFrameMs < 0) run.firstFrameMs = MsSinceStart();
-        if (run.firstMenuFrameMs < 0) {
-            const MenuButton play = MenuPlayButton();
-            if (play != MenuButton::Absent && run.menuDrawnMs < 0) run.menuDrawnMs = MsSinceStart();
-            if (play == MenuButton::TakesTouch) run.firstMenuFrameMs = MsSinceStart();
-        }
-        if (rt.SystemsWantQuit()) break;
+        if (!StepFrame(o, run, loop)) break;
         if (!o.headless) {
             int fps = std::max(1, Application::targetFrameRate());
             auto next = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
@@ -304,7 +336,8 @@ bool StartRecording(const Options& o, std::uint32_t seed) {
 // ---------------------------------------------------------------------------------------------
 
 
-std::string ReportText(const Run& run, int exitCode) {
+// The report as JSON text: indented, or on one line when indent is negative.
+std::string ReportText(const Run& run, int exitCode, int indent = 2) {
     nlohmann::ordered_json r;
     r["scene"] = SceneManager::GetActiveScene().name;
     r["frames"] = run.frames;
@@ -320,11 +353,11 @@ std::string ReportText(const Run& run, int exitCode) {
     r["probes"] = nlohmann::ordered_json::object();
     for (auto& [k, v] : AppState::Get().probes) r["probes"][k] = v;
     if (exitCode != 0) r["exit_code"] = exitCode;
-    return r.dump(2) + "\n";
+    return r.dump(indent) + (indent < 0 ? "" : "\n");
 }
 
 // False, with the reason printed, when the report did not reach its file in full.
-bool WriteReport(const std::string& to, const std::string& text) {
+[[maybe_unused]] bool WriteReport(const std::string& to, const std::string& text) {
     errno = 0;
     if (to == "-") {
         std::cout << text << std::flush;
@@ -346,12 +379,58 @@ bool WriteReport(const std::string& to, const std::string& text) {
 }  // namespace
 }  // namespace rb
 
-int main(int argc, char** argv) {
-    using namespace rb;
+namespace rb {
+namespace {
+
+// A run from its first frame to its end, kept while the browser drives the frames.
+struct Session {
+    Options options;
+    Run run;
+    Loop loop;
+    Clock::time_point started;
+};
+
+// The end of a run that reached its frames: the recording closed, the report, the facilities down.
+int FinishRun(Session& s) {
+    Runtime& rt = Runtime::Get();
+    const Options& o = s.options;
+    s.run.wallSeconds = std::chrono::duration<double>(Clock::now() - s.started).count();
+    if (std::string fault; !InputSystem::Get().StopRecording(&fault)) {
+        Fault(fault);
+        rt.exitCode = 2;
+    }
+    int exitCode = rt.exitCode;
+#ifdef __EMSCRIPTEN__
+    // The page's report: the same object as --report -, on one console line, after a bounded run.
+    if (o.seconds > 0) PublishReport(ReportText(s.run, exitCode, -1));
+#else
+    if (!o.report.empty() && !WriteReport(o.report, ReportText(s.run, exitCode)) && exitCode == 0) exitCode = 2;
+#endif
+    rt.Reset();
+    rt.ShutdownSystems();
+    return exitCode;
+}
+
+#ifdef __EMSCRIPTEN__
+// One frame for each of the browser's animation frames; the last one ends the run.
+void BrowserFrame(void* session) {
+    Session& s = *static_cast<Session*>(session);
+    if (StepFrame(s.options, s.run, s.loop)) return;
+    emscripten_cancel_main_loop();
+    EndPage(FinishRun(s));
+}
+#endif
+
+// From the command line to the first frame; the exit code when the run ends before it.
+std::optional<int> StartRun(Session& s, int argc, char** argv) {
     int exitCode = 0;
     std::optional<Options> options = ParseOptions(argc, argv, exitCode);
     if (!options) return exitCode;
-    const Options& o = *options;
+    s.options = *options;
+    Options& o = s.options;
+#ifdef __EMSCRIPTEN__
+    FitWindowToPage(o);
+#endif
     std::optional<Folders> folders = PrepareFolders(o, argv[0]);
     if (!folders) return 2;
 
@@ -367,7 +446,7 @@ int main(int argc, char** argv) {
     if (!StartRecording(o, seed)) return 2;
 
     Runtime& rt = Runtime::Get();
-    auto started = Clock::now();
+    s.started = Clock::now();
     if (o.autoplay) Autopilot::Install();
     rt.InitSystems(EngineOptionsFor(o, *folders, seed));
     if (rt.quitRequested) {  // a facility could not start (a bad input file, no display, ...)
@@ -383,18 +462,41 @@ int main(int argc, char** argv) {
         Time::SetTimeScale(kSlowMotionScale);
         Time::SetFixedDeltaTime(kSlowMotionStep);
     }
+    s.loop = StartLoop(o);
+    return std::nullopt;
+}
 
-    Run run;
-    RunFrames(o, run);
-    run.wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
-    if (std::string fault; !InputSystem::Get().StopRecording(&fault)) {
+}  // namespace
+}  // namespace rb
+
+int main(int argc, char** argv) {
+    using namespace rb;
+#ifdef __EMSCRIPTEN__
+    // The page lives on after main: its session too, until the last frame ends the run.
+    static Session session;
+    std::string fault;
+    std::vector<std::string> args = BrowserCommandLine(argc > 0 ? argv[0] : "ragbrawl", fault);
+    if (!fault.empty()) {
         Fault(fault);
-        rt.exitCode = 2;
+        EndPage(2);
+        return 2;
     }
-
-    exitCode = rt.exitCode;
-    if (!o.report.empty() && !WriteReport(o.report, ReportText(run, exitCode)) && exitCode == 0) exitCode = 2;
-    rt.Reset();
-    rt.ShutdownSystems();
-    return exitCode;
+    std::vector<char*> pointers;
+    for (std::string& a : args) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    if (std::optional<int> ended = StartRun(session, static_cast<int>(args.size()), pointers.data())) {
+        EndPage(*ended);
+        return *ended;
+    }
+    SetMenuReadyProbe([] { return MenuPlayButton() == MenuButton::TakesTouch; });
+    // Frames at the display's pace, from the browser's animation-frame callback; main returns to
+    // the browser at once and the runtime stays up.
+    emscripten_set_main_loop_arg(BrowserFrame, &session, 0, false);
+    return 0;
+#else
+    Session session;
+    if (std::optional<int> ended = StartRun(session, argc, argv)) return *ended;
+    RunFrames(session.options, session.run, session.loop);
+    return FinishRun(session);
+#endif
 }

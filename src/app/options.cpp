@@ -1,7 +1,9 @@
 #include "app/options.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 
@@ -13,11 +15,29 @@ namespace rb {
 
 namespace {
 
-// The whole of `s` as a finite number: no leading spaces or '+', no trailing junk, no nan or inf.
+// The whole of `s` as a finite decimal number: no leading spaces or '+', no trailing junk, no hex,
+// nan or inf. The form is checked here and strtod only reads it: the browser build's standard
+// library has no from_chars for doubles.
 std::optional<double> StrictNumber(const std::string& s) {
-    double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    auto digits = [&](std::size_t& i) {
+        const std::size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i - from;
+    };
+    std::size_t i = 0;
+    if (i < s.size() && s[i] == '-') ++i;
+    std::size_t mantissa = digits(i);
+    if (i < s.size() && s[i] == '.') mantissa += digits(++i);
+    if (mantissa == 0) return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        if (++i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (digits(i) == 0) return std::nullopt;
+    }
+    if (i != s.size()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno == ERANGE || end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
@@ -165,6 +185,17 @@ std::vector<std::string> OptionNames() {
         for (const std::string& s : option->get_snames()) names.push_back("-" + s);
         for (const std::string& l : option->get_lnames()) names.push_back("--" + l);
     }
+    return names;
+}
+
+std::vector<std::string> FlagNames() {
+    Options o;
+    CLI::App cli{kAbout, "ragbrawl"};
+    Describe(cli, o);
+    std::vector<std::string> names;
+    for (const CLI::Option* option : cli.get_options())
+        if (option->get_expected_max() == 0)
+            for (const std::string& l : option->get_lnames()) names.push_back("--" + l);
     return names;
 }
 

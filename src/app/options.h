@@ -41,5 +41,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);
 
 // Every name the parser accepts ("-h", "--help", "--headless", ...), for checking the help against it.
 std::vector<std::string> OptionNames();
+// The long names of the options that take no value ("--headless", "--autoplay", ...).
+std::vector<std::string> FlagNames();
 
 }  // namespace rb

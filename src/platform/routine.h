@@ -16,10 +16,11 @@
 // destroying its owner) destroys its frame, so its locals' destructors run; it never resumes.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "platform/coroutine.h"
 
 namespace rb {
 

@@ -39,5 +39,12 @@ TEST(Help, NamesEveryOptionTheParserAcceptsAndTheExitCodes) {
     for (const char* code : {"\n  0  ", "\n  2  "}) EXPECT_NE(r.output.find(code, codes), std::string::npos) << code << "\n" << r.output;
 }
 
+// The switches (options without a value), which the browser's page turns on with key=1.
+TEST(Help, FlagNamesAreTheSwitchesAlone) {
+    std::vector<std::string> flags = FlagNames();
+    std::sort(flags.begin(), flags.end());
+    EXPECT_EQ(flags, (std::vector<std::string>{"--autoplay", "--headless", "--help", "--slow-motion"}));
+}
+
 }  // namespace
 }  // namespace rb::test

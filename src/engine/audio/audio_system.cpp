@@ -93,7 +93,13 @@ void AudioSystem::Init(const EngineOptions& o) {
         a.openEnded_ = true;
         return 0;
     };
+#ifdef __EMSCRIPTEN__
+    // The browser's audio lives on the page's own thread (a worker has none to open): opened here,
+    // where it is quick, since the page only starts it at the first touch or key.
+    opener_ = nullptr;
+#else
     opener_ = SDL_CreateThread(open, "sound device", this);
+#endif
     if (!opener_) {
         // No thread to spare: open it here and now, as before.
         open(this);

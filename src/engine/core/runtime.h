@@ -13,7 +13,6 @@
 // freed under a callback that is still running; outside frames and callbacks it opens at once.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/system.h"
+#include "platform/coroutine.h"
 #include "platform/object.h"
 #include "platform/reflect.h"
 #include "platform/routine.h"

@@ -12,6 +12,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/prefs/data_sync.h"
 #include "platform/debug.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +111,16 @@ bool Prepare(Attempt& a) {
     return false;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's file system has no shared memory for a WAL index: a rollback journal, removed once
+// each write is committed, so the copy written back to the browser's storage is the file alone.
+constexpr const char* kJournalMode = "delete";
+constexpr const char* kJournalName = "rollback";
+#else
+constexpr const char* kJournalMode = "wal";
+constexpr const char* kJournalName = "WAL";
+#endif
+
 // Checks the file before writing anything to it, so that a damaged file (and its journals) is
 // moved aside exactly as it was found.
 bool Setup(Attempt& a, const std::string& path, bool memory) {
@@ -141,9 +152,9 @@ bool Setup(Attempt& a, const std::string& path, bool memory) {
         if (!Prepare(a)) return false;
     }
     std::string mode;
-    if (!Query(a, "PRAGMA journal_mode=WAL", &mode)) return false;
-    if (!memory && mode != "wal")
-        Debug::LogWarning("prefs: " + path + " cannot use a WAL journal (journal mode " + mode + ")");
+    if (!Query(a, (std::string("PRAGMA journal_mode=") + kJournalMode).c_str(), &mode)) return false;
+    if (!memory && mode != kJournalMode)
+        Debug::LogWarning("prefs: " + path + " cannot use a " + kJournalName + " journal (journal mode " + mode + ")");
     if (!Query(a, "PRAGMA synchronous=NORMAL")) return false;
     // A healthy store folds its WAL into the main file when it closes.
     sqlite3_db_config(a.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -440,6 +451,7 @@ void PreferenceStore::Write(std::string_view key, std::string_view kind) {
         Debug::LogError("prefs: cannot store the " + std::string(kind) + " \"" + std::string(key) + "\": " + sqlite3_errmsg(db_));
     sqlite3_reset(set_);
     sqlite3_clear_bindings(set_);
+    if (!inMemory()) DataFolderWritten();
 }
 
 void PreferenceStore::SetInt(std::string_view key, int value) {

@@ -5,8 +5,9 @@
 // (integer, real or text), so the file reads plainly in the sqlite3 shell. WAL journal with
 // synchronous=NORMAL: every write is its own transaction, committed to the WAL file before the call
 // returns, which survives the death of the process (a power cut may lose the last writes, never
-// the file's consistency). No value is cached: every read asks the file, so a second process that
-// writes the same store is seen at once.
+// the file's consistency); in the browser, whose file system has no WAL index, a rollback journal.
+// No value is cached: every read asks the file, so a second process that writes the same store is
+// seen at once.
 #pragma once
 
 #include <memory>

@@ -1,9 +1,14 @@
 #include "engine/services/addresses.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <cctype>
+#include <cstdlib>
 #include <memory>
+
+#include "engine/services/browser_page.h"
 
 namespace rb {
 
@@ -23,6 +28,28 @@ std::string TextFault(std::string_view url) {
     return {};
 }
 
+#ifdef __EMSCRIPTEN__
+// The host of an absolute URL as the browser's own parser reads it (the one its fetch() uses); empty
+// (with the reason in *why) when it reads none.
+std::string HostOf(std::string_view url, std::string* why) {
+    const std::string text(url);
+    std::unique_ptr<char, decltype(&std::free)> answer(rb_url_host(text.c_str()), &std::free);
+    if (!answer) {
+        *why = "out of memory";
+        return {};
+    }
+    const std::string_view a(answer.get());
+    if (a.empty() || a[0] != '+') {
+        *why = "not a valid address: " + std::string(a.empty() ? a : a.substr(1));
+        return {};
+    }
+    if (a.size() == 1) {
+        *why = "the address has no host";
+        return {};
+    }
+    return std::string(a.substr(1));
+}
+#else
 // The host of an absolute URL as libcurl's own parser reads it; empty (with the reason in *why) when
 // it reads none.
 std::string HostOf(std::string_view url, std::string* why) {
@@ -46,6 +73,7 @@ std::string HostOf(std::string_view url, std::string* why) {
     curl_free(host);
     return out;
 }
+#endif
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/runtime.h"
+#include "engine/prefs/data_sync.h"
 #include "engine/services/analytics_service.h"
 #include "engine/services/service_thread.h"
 #include "platform/analytics.h"
@@ -49,6 +50,7 @@ void WriteLine(const std::string& line) {
         if (n <= 0) ok = false;
         else at += static_cast<std::size_t>(n);
     }
+    if (ok) DataFolderWritten();
     if (ok || s.warned) return;
     s.warned = true;
     Debug::LogWarning("analytics: cannot write " + s.path + ": " + std::strerror(errno) + "; events go to the log only");

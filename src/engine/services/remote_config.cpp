@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/app_state.h"
+#include "engine/prefs/data_sync.h"
 #include "engine/services/addresses.h"
 #include "engine/services/local_file.h"
 #include "engine/services/remote_config_service.h"
@@ -155,6 +156,7 @@ void SaveRecord(const std::string& path, const std::map<std::string, std::vector
     std::error_code ec;
     fs::rename(tmp, path, ec);
     if (ec) Debug::LogWarning("remote configuration: cannot write the fetch record " + path + ": " + ec.message());
+    DataFolderWritten();
 }
 
 // Counts one fetch of `address` now; the end of the throttle (seconds since the epoch) when the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include "engine/core/runtime.h"
 #include "engine/render/render_system.h"
 #include "engine/services/addresses.h"
+#include "engine/services/browser_page.h"
 #include "engine/services/local_file.h"
 #include "engine/services/share_service.h"
 #include "platform/application.h"
@@ -28,8 +30,10 @@ namespace rb {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // Names tried for shares within one second before giving up: no one shares a hundred times a second.
 constexpr int kMaxSameSecond = 100;
+#endif
 // The toast draws after the widgets and the immediate-mode pass, over everything.
 constexpr int kToastPassOrder = 300;
 constexpr int kToastTextPixels = 22;
@@ -85,16 +89,28 @@ std::string Extension(const std::string& path) {
     return ext;
 }
 
-// Writes `bytes` to a new file in `folder` whose name no other file has: O_EXCL, so an existing
-// file (another share of the same second, or anything else) is never overwritten.
-std::string SaveNew(const fs::path& folder, const std::string& ext, const std::vector<std::uint8_t>& bytes, std::string* fault) {
+// The local date and time to the second, as share names carry it.
+std::string StampNow() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &tm);
+    return stamp;
+}
+
+// The n-th name for a share of this second: ragbrawl-share-<stamp>[-n]<ext>.
+std::string ShareName(const std::string& stamp, int n, const std::string& ext) {
+    return "ragbrawl-share-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ext;
+}
+
+#ifndef __EMSCRIPTEN__
+// Writes `bytes` to a new file in `folder` whose name no other file has: O_EXCL, so an existing
+// file (another share of the same second, or anything else) is never overwritten.
+std::string SaveNew(const fs::path& folder, const std::string& ext, const std::vector<std::uint8_t>& bytes, std::string* fault) {
+    const std::string stamp = StampNow();
     for (int n = 1; n <= kMaxSameSecond; ++n) {
-        std::string name = std::string("ragbrawl-share-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ext;
+        std::string name = ShareName(stamp, n, ext);
         std::string path = (folder / name).string();
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && errno == EEXIST) continue;
@@ -120,6 +136,7 @@ std::string SaveNew(const fs::path& folder, const std::string& ext, const std::v
     *fault = "every name for this second is taken in " + folder.string();
     return {};
 }
+#endif
 
 void DrawToast(Canvas* c) {
     ShareState& s = S();
@@ -161,11 +178,20 @@ bool SystemLinks::OpenURL(std::string_view url) {
     if (Application::isHeadless()) {
         Debug::Log("Opened: " + address + " (headless: handed to nothing)");
     } else {
+#ifdef __EMSCRIPTEN__
+        // A new tab, which gets no handle on the game's page (a market:// link goes to the
+        // browser, which hands it to the store where there is one).
+        if (!rb_page_open(address.c_str())) {
+            Debug::LogWarning("cannot open the address " + address + ": the browser refused a new tab");
+            return false;
+        }
+#else
         // SDL starts the desktop's opener (xdg-open) with the address as its one argument: no shell.
         if (SDL_OpenURL(address.c_str()) != 0) {
             Debug::LogWarning("cannot open the address " + address + ": " + SDL_GetError());
             return false;
         }
+#endif
         Debug::Log("Opened: " + address);
     }
     S().lastOpened = address;
@@ -186,6 +212,20 @@ bool ShareSheet::Share(const std::string& filePath, std::string_view subject, st
     std::string fault;
     auto bytes = ReadShared(filePath, &fault);
     if (!bytes) return refuse(fault);
+#ifdef __EMSCRIPTEN__
+    // A page has no pictures folder: the picture is offered as a download, which the browser saves
+    // (or asks where to) under this name.
+    const std::string ext = Extension(filePath);
+    const std::string saved = ShareName(StampNow(), 1, ext);
+    const char* mime = ext == ".jpg" || ext == ".jpeg" ? "image/jpeg" : "image/png";
+    if (bytes->size() > static_cast<std::size_t>(INT32_MAX) ||
+        !rb_page_download(saved.c_str(), mime, bytes->data(), static_cast<int>(bytes->size())))
+        return refuse("the browser refused the download");
+    ShareState& s = S();
+    s.lastSaved = saved;
+    s.toast = "Downloaded " + saved;
+    Debug::Log("Shared: offered as the download " + saved);
+#else
     const std::string folder = ShareService::PicturesFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
     if (folder.empty()) return refuse("there is no home folder ($HOME is not set) to save it in");
     std::error_code ec;
@@ -196,8 +236,9 @@ bool ShareSheet::Share(const std::string& filePath, std::string_view subject, st
     ShareState& s = S();
     s.lastSaved = saved;
     s.toast = "Saved to " + saved;
-    s.toastUntil = Now() + ShareService::kToastSeconds;
     Debug::Log("Shared: saved to " + saved);
+#endif
+    s.toastUntil = Now() + ShareService::kToastSeconds;
     if (!subject.empty() || !text.empty())
         Debug::Log("share: subject \"" + Printable(subject) + "\", text \"" + Printable(text) + "\"");
     return true;

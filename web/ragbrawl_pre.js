@@ -1,0 +1,119 @@
+// The page's set-up before the game's main(): where its folders are, the data folder brought back
+// from the browser's storage (IndexedDB) and written back after changes, the console, and the audio
+// that browsers start only at a gesture. Runs on the page only, not in the game's workers.
+if (typeof window === 'object' && !Module['ENVIRONMENT_IS_PTHREAD']) (function() {
+  // The game's default folders follow XDG: the data folder lands in the stored mount, the cache
+  // (screenshots, the shared picture) stays in memory.
+  var DATA_HOME = '/persistent';
+  var DATA_DIR = DATA_HOME + '/ragbrawl';
+  var CACHE_HOME = '/cache';
+  var ASSETS = '/assets';  // where ragbrawl.data unpacks
+
+  var say = function(text) {
+    if (window.ragbrawlPage) window.ragbrawlPage.say(text);
+  };
+
+  // The game's log goes to stderr, each line marked by its kind.
+  Module['print'] = function(text) { console.log(text); };
+  Module['printErr'] = function(text) {
+    if (/^(error: |ragbrawl: )/.test(text)) {
+      console.error(text);
+      Module['ragbrawlLastError'] = text.replace(/^(error|ragbrawl): /, '');
+      // A fault before the first frame ends the run: the player reads it on the page too.
+      if (/^ragbrawl: /.test(text)) say(text.replace(/^ragbrawl: /, ''));
+    } else if (/^warning: /.test(text)) {
+      console.warn(text);
+    } else {
+      console.log(text);
+    }
+  };
+
+  // The data folder's write-back: one sync at a time; changes made while one runs are written by
+  // the next, so a burst of writes costs one sync. A store the browser will not keep says so once
+  // and the game plays on from memory.
+  var data = {
+    stored: false,  // the mount was read back from IndexedDB and can be written to it
+    syncing: false,
+    pending: false,
+    timer: 0,
+    refused: function(when, error) {
+      if (!data.stored && when === 'write') return;
+      data.stored = false;
+      var text = 'ragbrawl: this browser does not keep the game\'s data (' + (error && error.message || error) +
+                 '): coins and progress last only until the page is closed';
+      console.warn(text);
+      say(text.replace(/^ragbrawl: /, ''));
+    },
+    written: function() {
+      if (!data.stored) return;
+      data.pending = true;
+      if (!data.syncing && !data.timer) data.timer = setTimeout(data.sync, 0);
+    },
+    sync: function() {
+      data.timer = 0;
+      if (!data.stored || data.syncing || !data.pending) return;
+      data.pending = false;
+      data.syncing = true;
+      FS.syncfs(false, function(error) {
+        data.syncing = false;
+        if (error) return data.refused('write', error);
+        if (data.pending) data.timer = setTimeout(data.sync, 0);
+      });
+    },
+    // The page is going away (or may be, once hidden): write back now whatever is waiting.
+    flush: function() {
+      if (data.timer) clearTimeout(data.timer);
+      data.timer = 0;
+      if (data.stored && !data.syncing) {
+        data.pending = true;
+        data.sync();
+      }
+    },
+  };
+  Module['ragbrawlData'] = data;
+
+  // The running game's probes now (as the report's "probes" would be), for a test that follows the
+  // screens; null before the game runs.
+  window.ragbrawlProbes = function() {
+    if (!runtimeInitialized || !Module['_rb_probes_json']) return null;
+    var text = Module['_rb_probes_json']();
+    if (!text) return null;
+    try {
+      return JSON.parse(UTF8ToString(text));
+    } finally {
+      _free(text);
+    }
+  };
+  window.addEventListener('pagehide', data.flush);
+  document.addEventListener('visibilitychange', function() {
+    if (document.visibilityState === 'hidden') data.flush();
+  });
+
+  Module['preRun'] = [].concat(Module['preRun'] || [], function() {
+    ENV['XDG_DATA_HOME'] = DATA_HOME;
+    ENV['XDG_CACHE_HOME'] = CACHE_HOME;
+    ENV['RAGBRAWL_ASSETS'] = ASSETS;
+    FS.mkdirTree(DATA_DIR);
+    try {
+      FS.mount(IDBFS, {}, DATA_HOME);
+    } catch (e) {
+      data.refused('read', e);
+      return;
+    }
+    // main() waits until the stored data is back.
+    addRunDependency('ragbrawl-data');
+    FS.syncfs(true, function(error) {
+      if (error) {
+        data.refused('read', error);
+      } else {
+        data.stored = true;
+      }
+      try {
+        FS.mkdirTree(DATA_DIR);
+      } catch (e) {
+        // already there, from the store
+      }
+      removeRunDependency('ragbrawl-data');
+    });
+  });
+})();

@@ -74,6 +74,15 @@ void Controller::ShowController() {
     leftDown = rightDown = false;
     canControl = true;
     if (panel) panel->SetActive(true);
+    // A walking button still held through the count-down or a pause walks at once, as a person
+    // holding it expects; only a press that ended unseen is forgotten.
+    if (Held(LeftButton)) LeftPress();
+    else if (Held(RightButton)) RightPress();
+}
+
+bool Controller::Held(const Ref<UISprite>& button) {
+    const UIButton* b = button ? button->gameObject()->GetComponent<UIButton>() : nullptr;
+    return b && b->isPressed();
 }
 
 void Controller::HideController(bool selfHide) {

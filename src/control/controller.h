@@ -105,6 +105,7 @@ private:
     std::vector<Ref<CharacterInformation>> FreezeList() const;
     Routine coroWorldFreeze(float duration, Ref<CharacterInformation> caster);
     bool CanAct() const;
+    static bool Held(const Ref<UISprite>& button);  // a finger or key holds the button down now
     // The report's player_walk_distance: the hip's travel along the arena while a walk button is held
     // and the fighter is on its feet, so a test can see that a press walks.
     void MeasureWalk(bool walking);

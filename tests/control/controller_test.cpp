@@ -119,6 +119,33 @@ protected:
     TestRoster* roster = nullptr;
 };
 
+// A finger put on a walking button during the count-down (control off) and kept there walks as soon
+// as the fight starts; one lifted meanwhile leaves the fighter standing.
+TEST_F(Control, AWalkingButtonHeldThroughTheCountDownWalksWhenTheFightStarts) {
+    for (bool lifted : {false, true}) {
+        Fresh();
+        CharacterInformation* s = Spawn({0, 0.02f, 0});
+        controller->SetControl(s, roster);
+        controller->ShowController();
+        controller->HideController(false);  // a match's count-down: the buttons shown, control off
+        Frames(60);
+        Finger(1, TouchPhase::Began, "ButtonRight");
+        Frames(30);
+        if (lifted) Finger(1, TouchPhase::Ended, "ButtonRight");
+        const float z0 = Z(s);
+        controller->ShowController();
+        Frames(90);
+        if (lifted) {
+            EXPECT_FALSE(controller->rightDown);
+            EXPECT_NEAR(Z(s), z0, 0.3f) << "nothing held: it stands";
+        } else {
+            EXPECT_TRUE(controller->rightDown);
+            EXPECT_EQ(controller->RightButton->color, Controller::kHeldTint);
+            EXPECT_LT(Z(s), z0 - 1.0f) << "the held button walks toward -z without a new press";
+        }
+    }
+}
+
 TEST_F(Control, TheLastWalkingButtonPressedWinsAndReleasingItStands) {
     CharacterInformation* s = Player();
     Frames(60);

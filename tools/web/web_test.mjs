@@ -1,0 +1,441 @@
+// The browser build in headless Chromium: a served folder, an autoplayed visit that plays a wave,
+// a second visit that finds the first one's coins, a fight steered by several fingers at once, and
+// screenshots at a desktop's and a phone's size.
+//
+//   node tools/web/web_test.mjs --dir build/web [--keep-shots DIR] [--seconds S]
+//
+// One line per check ("ok", "FAIL" or "info"), then "N passed, N failed"; the exit code is 1 when
+// any check failed and 2 when the test could not run at all (a bad argument, no build).
+
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
+
+import { Browser } from './browser.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '..', '..');
+
+// Long enough for the pilot to pass the tutorial and the menu, play a wave and reach the results:
+// in the browser the menu came after 24 to 40 s of tutorial (once 116 s), the first wave some
+// 40 s later, its results about 25 s after that.
+const kAutoplaySeconds = 150;
+// The second visit starts from the stored data and ends once it has shot the results; this
+// bounds it when the pilot lingers.
+const kSecondVisitSeconds = 150;
+// The touch visit: the menu, a fight, and the presses themselves, before the run ends.
+const kTouchSeconds = 45;
+const kSeed = 3;
+// Loading the page (download, compile, the asset file) before the game's own clock starts.
+const kLoadAllowanceS = 90;
+// A browser frame may run slower than the game's clock: the run may take this much longer.
+const kSlowBrowserFactor = 2.5;
+// The menu is shot again once its buttons have finished rising (they are still on their way when
+// play first takes a touch), the fight once the fighters have dropped in and met, the results once
+// the coins have counted up.
+const kMenuShotAfterMs = 1500, kFightShotAfterMs = 4000, kResultsShotAfterMs = 1500;
+const kDesktop = { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false, touch: false };
+const kPhone = { width: 844, height: 390, deviceScaleFactor: 3, mobile: true, touch: true };
+// The reference layout every widget is placed in (see src/platform/widgets.h).
+const kReferenceWidth = 1280, kReferenceHeight = 720;
+// The match opens with "3", "2", "1", "Fight!" (2.75 s of game time) before the panel acts;
+// a press held through it is dropped when the panel comes on, so the fingers land after it.
+const kCountDownMs = 4000;
+// How long the fingers stay on the panel: long enough to walk a good way and land punches.
+const kHoldMoveS = 3.0;
+const kAttackTaps = 6;
+// Held alone, ▶ walks about 1.3 units a second; with punches in between and an opponent in the
+// way, 1.5 units from the first tap on were seen. A game that takes one finger at a time stops
+// at the first tap (0.3 units seen, all before it).
+const kMinWalkWhileTapping = 0.75;
+const kBuildFiles = ['ragbrawl.html', 'ragbrawl.js', 'ragbrawl.wasm', 'ragbrawl.data'];
+const kOptionalFiles = ['ragbrawl.worker.js'];  // a threaded build's worker
+// Where each pressed button lives; its place on screen follows from the prefab and the layout rule.
+const kButtonPrefabs = { ButtonPlay: 'MainMenu', ButtonStart: 'IngameUI', ButtonRight: 'ControlPanel', ButtonLeft: 'ControlPanel', ButtonAttack: 'ControlPanel' };
+// The match screen as the hud_screen probe tells it.
+const kHudWeaponChoice = 1, kHudFight = 2, kHudResults = 3;
+
+function usage(message) {
+  if (message) console.error(`web_test: ${message}`);
+  console.error('usage: node tools/web/web_test.mjs --dir BUILD_DIR [--keep-shots DIR] [--seconds S]');
+  process.exit(2);
+}
+
+function parseArgs(argv) {
+  const o = { dir: null, keepShots: null, seconds: kAutoplaySeconds };
+  for (let i = 0; i < argv.length; ++i) {
+    const a = argv[i];
+    const value = () => { if (i + 1 >= argv.length) usage(`${a} needs a value`); return argv[++i]; };
+    if (a === '--dir') o.dir = value();
+    else if (a === '--keep-shots') o.keepShots = value();
+    else if (a === '--seconds') {
+      o.seconds = Number(value());
+      if (!Number.isFinite(o.seconds) || o.seconds < 10 || o.seconds > 3600) usage('--seconds must be a number from 10 to 3600');
+    } else if (a === '--help' || a === '-h') usage();
+    else usage(`unknown argument '${a}'`);
+  }
+  if (!o.dir) usage('--dir is required');
+  return o;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Results
+
+const results = { passed: 0, failed: 0 };
+function ok(name, detail = '') { results.passed++; console.log(`ok   ${name}${detail ? `: ${detail}` : ''}`); }
+function fail(name, detail) { results.failed++; console.log(`FAIL ${name}: ${detail}`); }
+function info(name, detail) { console.log(`info ${name}: ${detail}`); }
+function check(name, good, detail) { if (good) ok(name, detail); else fail(name, detail); return good; }
+
+function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
+
+function kb(n) { return `${(n / 1024).toFixed(0)} KiB`; }
+function size(n) { return n >= 1e6 ? `${(n / 1e6).toFixed(2)} MB` : `${(n / 1e3).toFixed(1)} kB`; }
+
+// ------------------------------------------------------------------------------------------------
+// The server
+
+async function startServer(dir) {
+  const proc = spawn('python3', [path.join(here, 'serve.py'), '--dir', dir, '--port', '0', '--quiet'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let stderr = '';
+  proc.stderr.on('data', (d) => { stderr = (stderr + d).slice(-4000); });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`serve.py printed no address in 10 s; its standard error: ${stderr}`)), 10000);
+    proc.stdout.on('data', (d) => {
+      out += d;
+      const m = /serving .* on (http:\/\/\S+\/)/.exec(out);
+      if (m) { clearTimeout(timer); resolve(m[1]); }
+    });
+    proc.on('exit', (code) => { clearTimeout(timer); reject(new Error(`serve.py ended (code ${code}): ${stderr.trim()}`)); });
+    proc.on('error', (e) => { clearTimeout(timer); reject(new Error(`cannot start python3 for serve.py: ${e.message}`)); });
+  });
+  process.on('exit', () => proc.kill('SIGKILL'));
+  return { url, stop: () => proc.kill('SIGTERM') };
+}
+
+function head(url) {
+  return new Promise((resolve, reject) => {
+    const req = http.request(url, { method: 'HEAD' }, (res) => { res.resume(); resolve(res); });
+    req.setTimeout(10000, () => req.destroy(new Error(`${url} did not answer in 10 s`)));
+    req.on('error', reject);
+    req.end();
+  });
+}
+
+async function checkServer(base) {
+  const problems = [];
+  for (const [file, type] of [['ragbrawl.wasm', 'application/wasm'], ['ragbrawl.html', 'text/html'], ['ragbrawl.js', 'text/javascript']]) {
+    const res = await head(base + file);
+    const h = res.headers;
+    if (res.statusCode !== 200) problems.push(`${file}: HTTP ${res.statusCode}`);
+    if (!String(h['content-type']).startsWith(type)) problems.push(`${file}: Content-Type ${h['content-type']}, not ${type}`);
+    if (h['cross-origin-opener-policy'] !== 'same-origin') problems.push(`${file}: no Cross-Origin-Opener-Policy: same-origin`);
+    if (h['cross-origin-embedder-policy'] !== 'require-corp') problems.push(`${file}: no Cross-Origin-Embedder-Policy: require-corp`);
+    if (h['cross-origin-resource-policy'] !== 'same-origin') problems.push(`${file}: no Cross-Origin-Resource-Policy: same-origin`);
+    if (!/no-store/.test(h['cache-control'] || '')) problems.push(`${file}: Cache-Control ${h['cache-control']}, a reload could miss a new build`);
+  }
+  check('serve', problems.length === 0, problems.length ? problems.join('; ') : `COOP/COEP/CORP, application/wasm, no-store from ${base}`);
+}
+
+// ------------------------------------------------------------------------------------------------
+// A visit: one browser on the game's page until the run prints its report.
+
+function pageUrl(base, params) {
+  return `${base}ragbrawl.html?${new URLSearchParams(params)}`;
+}
+
+// The page's own words about trouble: console errors, uncaught exceptions, error log entries
+// (a failed download is one). The browser's own request for a site icon is not the page's.
+function troubles(b) {
+  const browsersOwn = (e) => e.source === 'network' && /\/favicon\.ico$/.test(e.url || '');
+  return [
+    ...b.console.filter((m) => m.type === 'error' || m.type === 'assert').map((m) => `console.${m.type}: ${m.text}`),
+    ...b.exceptions.map((e) => `exception: ${e.text.split('\n')[0]}`),
+    ...b.logEntries.filter((e) => e.level === 'error' && !browsersOwn(e)).map((e) => `${e.source} error: ${e.text}${e.url ? ` (${e.url})` : ''}`),
+  ];
+}
+
+// The report, whichever way the page gave it: window.ragbrawlReport, and one console line that
+// holds the JSON object.
+async function readReport(b) {
+  const fromWindow = await b.evaluate('window.ragbrawlReport ?? null');
+  const line = [...b.console].reverse().find((m) => m.type === 'log' && /^\s*\{[\s\S]*"frames"[\s\S]*\}\s*$/.test(m.text));
+  let fromConsole = null;
+  if (line) { try { fromConsole = JSON.parse(line.text); } catch { /* a line that only looks like it */ } }
+  return { fromWindow, fromConsole, report: fromWindow || fromConsole };
+}
+
+// The probes of the running game, when the page offers them.
+async function liveProbes(b) {
+  return b.evaluate('typeof window.ragbrawlProbes === "function" ? window.ragbrawlProbes() : null');
+}
+
+async function shoot(b, opts, label, screen) {
+  const png = await b.screenshot(opts.keepShots ? path.join(opts.keepShots, `${label}-${screen}.png`) : null);
+  return png.length;
+}
+
+const kScreenNames = { [kHudWeaponChoice]: 'weapon choice', [kHudFight]: 'fight', [kHudResults]: 'results' };
+
+// Follows an autoplayed run until it ends, or with `untilShots` until the three screens are shot.
+// The live probes tell the screens: the menu once it has stood a moment, a fight a few seconds
+// in, the results once their panel is up.
+async function followRun(b, { seconds, opts, label, untilShots }) {
+  const timeoutMs = (kLoadAllowanceS + seconds * kSlowBrowserFactor) * 1000;
+  const deadline = Date.now() + timeoutMs, t0 = Date.now();
+  const run = { shots: {}, timeline: [], probesOffered: null, live: null, done: false };
+  let menuSince = null, menuSettled = false, fightSince = null, lastScreen = null;
+  for (;;) {
+    run.done = await b.evaluate('window.ragbrawlDone === true');
+    if (run.done) return run;
+    // An exception means the game stopped: waiting on would only run into the time-out.
+    if (b.exceptions.length) throw new Error(`${label}: the page threw before the report: ${b.exceptions[0].text.split('\n').slice(0, 3).join(' | ')}`);
+    if (Date.now() > deadline) throw new Error(`${label}: no window.ragbrawlDone after ${(timeoutMs / 1000).toFixed(0)} s (a ${seconds} s run)`);
+    run.probesOffered ??= (await b.evaluate('typeof window.ragbrawlProbes')) === 'function';
+    const p = run.probesOffered ? await liveProbes(b) : null;  // null until the game's first frame
+    if (p) {
+      run.live = p;
+      const hud = p.hud_screen;
+      const screen = p.menu_ready === 1 ? 'menu' : kScreenNames[hud];
+      if (screen && screen !== lastScreen) run.timeline.push(`${screen} ${((Date.now() - t0) / 1000).toFixed(0)} s`);
+      lastScreen = screen ?? lastScreen;
+      const shots = run.shots;
+      // The pilot may leave the menu at once: the first sight of it is kept until a settled one.
+      if (p.menu_ready === 1) menuSince ??= Date.now(); else menuSince = null;
+      if (!shots.menu && menuSince) shots.menu = await shoot(b, opts, label, 'menu');
+      if (!menuSettled && menuSince && Date.now() - menuSince > kMenuShotAfterMs) { shots.menu = await shoot(b, opts, label, 'menu'); menuSettled = true; }
+      if (hud === kHudFight) fightSince ??= Date.now(); else fightSince = null;
+      if (!shots.fight && fightSince && Date.now() - fightSince > kFightShotAfterMs) shots.fight = await shoot(b, opts, label, 'fight');
+      if (!shots.results && hud === kHudResults) { await sleep(kResultsShotAfterMs); shots.results = await shoot(b, opts, label, 'results'); }
+      if (untilShots && shots.menu && shots.fight && shots.results) return run;
+    }
+    await sleep(250);
+  }
+}
+
+async function autoplayVisit({ base, profile, viewport, seconds, opts, label, untilShots = false }) {
+  const b = await Browser.launch({ width: viewport.width, height: viewport.height, profile });
+  try {
+    await b.setViewport(viewport);
+    const started = Date.now();
+    await b.navigate(pageUrl(base, { autoplay: 1, seconds, seed: kSeed }));
+    const isolated = await b.evaluate('crossOriginIsolated');
+    const run = await followRun(b, { seconds, opts, label, untilShots });
+    const { fromWindow, fromConsole, report } = run.done ? await readReport(b) : {};
+    const exitCode = await b.evaluate('window.ragbrawlExitCode ?? null');
+    return { ...run, report, fromWindow, fromConsole, exitCode, isolated, wall: (Date.now() - started) / 1000, troubles: troubles(b) };
+  } finally {
+    await b.close();
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Where a button is: its place in the reference layout, summed down its prefab, then the layout
+// rule (scaled by min(width / 1280, height / 720) about the canvas's centre, y up).
+
+function referencePosition(name) {
+  const prefab = kButtonPrefabs[name];
+  const file = path.join(root, 'assets', 'prefabs', `${prefab}.json`);
+  const walk = (o, at) => {
+    const p = o.transform?.position || [0, 0, 0];
+    const here = [at[0] + p[0], at[1] + p[1]];
+    if (o.name === name) return here;
+    for (const c of o.children || []) { const r = walk(c, here); if (r) return r; }
+    return null;
+  };
+  const found = walk(JSON.parse(fs.readFileSync(file, 'utf8')), [0, 0]);
+  if (!found) throw new Error(`no object named ${name} in ${path.relative(root, file)}`);
+  return found;
+}
+
+async function screenPoint(b, name) {
+  const [rx, ry] = referencePosition(name);
+  const r = await b.evaluate(`(() => { const c = document.querySelector('canvas'); if (!c) return null;
+    const r = c.getBoundingClientRect(); return { left: r.left, top: r.top, width: r.width, height: r.height }; })()`);
+  if (!r || !r.width || !r.height) throw new Error('the page has no canvas with a size');
+  const scale = Math.min(r.width / kReferenceWidth, r.height / kReferenceHeight);
+  return { x: r.left + r.width / 2 + rx * scale, y: r.top + r.height / 2 - ry * scale };
+}
+
+async function tap(b, name, finger = 0) {
+  const p = await screenPoint(b, name);
+  await b.setTouches({ [finger]: p });
+  await sleep(120);
+  await b.setTouches({});
+}
+
+// The touch visit: the stored data of the first visits (tutorial done), no pilot, a phone's
+// screen with real touch events. Play from the menu, start the match, then hold ▶ with one finger
+// while another taps attack.
+async function touchVisit({ base, profile, opts }) {
+  const b = await Browser.launch({ width: kPhone.width, height: kPhone.height, profile });
+  try {
+    await b.setViewport(kPhone);
+    await b.navigate(pageUrl(base, { seconds: kTouchSeconds, seed: kSeed }));
+    const deadline = Date.now() + (kLoadAllowanceS + kTouchSeconds) * 1000;
+    const need = [];
+    if (await b.evaluate('typeof window.ragbrawlProbes') !== 'function') need.push('window.ragbrawlProbes()');
+    if (need.length) return { missing: need, troubles: troubles(b) };
+    const probe = async (name) => (await liveProbes(b))?.[name];
+    const until = async (what, cond) => {
+      while (!(await cond())) {
+        if (b.exceptions.length) throw new Error(`the page threw while waiting for ${what}: ${b.exceptions[0].text.split('\n')[0]}`);
+        if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (probes now: ${JSON.stringify(await liveProbes(b))})`);
+        await sleep(200);
+      }
+    };
+    await until('the main menu', async () => (await probe('menu_ready')) === 1);
+    await sleep(kMenuShotAfterMs);
+    if (opts.keepShots) await shoot(b, opts, 'touch-phone', 'menu');
+    await tap(b, 'ButtonPlay');
+    await until('the weapon choice or the fight', async () => [kHudWeaponChoice, kHudFight].includes(await probe('hud_screen')));
+    if ((await probe('hud_screen')) === kHudWeaponChoice) {
+      await sleep(500);
+      await tap(b, 'ButtonStart');
+      await until('the fight', async () => (await probe('hud_screen')) === kHudFight);
+    }
+    await sleep(kCountDownMs);
+    const before = await liveProbes(b);
+    const move = await screenPoint(b, 'ButtonRight');
+    const attack = await screenPoint(b, 'ButtonAttack');
+    await b.setTouches({ 1: move });
+    const holdMs = kHoldMoveS * 1000, tapEvery = holdMs / (kAttackTaps + 1);
+    let firstTap = null;
+    for (let i = 0; i < kAttackTaps; ++i) {
+      await sleep(tapEvery * 0.6);
+      firstTap ??= await liveProbes(b);
+      await b.setTouches({ 1: move, 2: attack });
+      await sleep(tapEvery * 0.4);
+      await b.setTouches({ 1: move });
+    }
+    await sleep(tapEvery);
+    if (opts.keepShots) await shoot(b, opts, 'touch-phone', 'fight');
+    await b.setTouches({});
+    await sleep(300);
+    const after = await liveProbes(b);
+    return { before, firstTap, after, troubles: troubles(b) };
+  } finally {
+    await b.close();
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+
+function gzipSize(file) { return zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length; }
+
+const fixed = (n, digits = 0) => (typeof n === 'number' ? n.toFixed(digits) : String(n));
+
+function frameLine(label, v) {
+  const r = v.report, fu = r.frame_us || {};
+  info(`${label}: frames`, `median ${fixed(fu.median)} µs, p99 ${fixed(fu.p99)} µs, max ${fixed(fu.max)} µs over ${r.frames} frames `
+    + `(${fixed(r.sim_seconds, 1)} s of game in ${fixed(r.wall_seconds, 1)} s); first_frame_ms ${fixed(r.first_frame_ms)}, `
+    + `first_menu_frame_ms ${fixed(r.first_menu_frame_ms)}, rss_mb ${fixed(r.rss_mb)}`);
+}
+
+function reportProbes(r) { return r && typeof r.probes === 'object' && r.probes ? r.probes : null; }
+
+async function main() {
+  const opts = parseArgs(process.argv.slice(2));
+  const dir = path.resolve(opts.dir);
+  const missing = kBuildFiles.filter((f) => !fs.existsSync(path.join(dir, f)));
+  if (missing.length) {
+    console.error(`web_test: ${dir} lacks ${missing.join(', ')}: build the browser build first (scripts/web)`);
+    process.exit(2);
+  }
+  if (opts.keepShots) fs.mkdirSync(opts.keepShots, { recursive: true });
+  const shipped = [...kBuildFiles, ...kOptionalFiles.filter((f) => fs.existsSync(path.join(dir, f)))];
+  info('sizes', shipped.map((f) => { const p = path.join(dir, f); return `${f} ${size(fs.statSync(p).size)} (gzip -9 ${size(gzipSize(p))})`; }).join(', '));
+
+  const server = await startServer(dir);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'ragbrawl-web-profile-'));
+  process.on('exit', () => fs.rmSync(profile, { recursive: true, force: true }));
+  try {
+    await checkServer(server.url);
+
+    // 1. A fresh profile, the pilot through the tutorial and the menu into a match.
+    const t0 = Date.now();
+    const v1 = await autoplayVisit({ base: server.url, profile, viewport: kDesktop, seconds: opts.seconds, opts, label: 'desktop' }).catch((e) => ({ error: e }));
+    let coins1 = null;
+    if (v1.error) fail('first visit', v1.error.message);
+    else {
+      const p = reportProbes(v1.report);
+      check('first visit: cross-origin isolated', v1.isolated === true, `crossOriginIsolated ${v1.isolated}`);
+      check('first visit: report', !!p && v1.fromWindow && v1.fromConsole && (v1.exitCode ?? 0) === 0,
+        `window.ragbrawlReport ${v1.fromWindow ? 'set' : 'missing'}, console JSON line ${v1.fromConsole ? 'found' : 'missing'}, exit code ${v1.exitCode ?? 'not given'}, ${(v1.wall).toFixed(0)} s in the browser`);
+      if (p) {
+        check('first visit: a wave played', p.waves >= 1, `waves ${p.waves}, matches ${p.matches}, wins ${p.wins}, losses ${p.losses}, scene ${v1.report.scene}`);
+        check('first visit: nan_count 0', p.nan_count === 0, `nan_count ${p.nan_count}`);
+        coins1 = p.coins;
+        info('first visit: coins', `coins ${p.coins} (coins_start ${p.coins_start}, earned ${p.coins_earned}, tutorial ${p.tutorial_coins})`);
+        frameLine('first visit', v1);
+      }
+      check('first visit: no console error or exception', v1.troubles.length === 0, v1.troubles.length ? v1.troubles.slice(0, 5).join(' || ') : 'none');
+    }
+
+    // 2. The same profile again, at a phone's size, until its three screens are shot: the stored
+    // coins are what the first visit left (the pilot's coins_start, live or from the report).
+    const v2 = await autoplayVisit({ base: server.url, profile, viewport: kPhone, seconds: kSecondVisitSeconds, opts, label: 'phone', untilShots: true }).catch((e) => ({ error: e }));
+    if (v2.error) fail('second visit', v2.error.message);
+    else {
+      const p = reportProbes(v2.report) ?? v2.live;
+      if (!p) fail('second visit: stored coins', 'neither a report nor live probes to read coins_start from');
+      else {
+        check('second visit: finds the first visit\'s coins', coins1 !== null && p.coins_start === coins1,
+          `coins_start ${p.coins_start}, the first visit ended with ${coins1}; tutorial_step ${p.tutorial_step ?? 'absent (not replayed)'}`);
+        check('second visit: nan_count 0', p.nan_count === 0, `nan_count ${p.nan_count}`);
+      }
+      if (v2.report) frameLine('second visit', v2);
+      else info('second visit', `closed after ${v2.wall.toFixed(0)} s, once its screens were shot`);
+      check('second visit: no console error or exception', v2.troubles.length === 0, v2.troubles.length ? v2.troubles.slice(0, 5).join(' || ') : 'none');
+    }
+
+    // 3. Several fingers at once on the control panel.
+    const v3 = await touchVisit({ base: server.url, profile, opts }).catch((e) => ({ error: e }));
+    if (v3.error) fail('touch', v3.error.message);
+    else if (v3.missing) fail('touch', `the page lacks ${v3.missing.join(', ')}`);
+    else {
+      // How much a probe grew while the fingers were down; null when the page does not have it.
+      // A probe appears at its first count, so one missing stood at 0.
+      const at = (p, name) => p[name] ?? 0;
+      const has = (name) => name in v3.after;
+      const needs = 'the page gives no such probe during a match';
+      const walked = at(v3.after, 'player_walk_distance') - at(v3.before, 'player_walk_distance');
+      const walkedWhileTapping = at(v3.after, 'player_walk_distance') - at(v3.firstTap, 'player_walk_distance');
+      const attacks = at(v3.after, 'player_attacks') - at(v3.before, 'player_attacks');
+      if (!has('player_walk_distance')) fail('touch: holding ▶ walks on while the other finger taps', `player_walk_distance: ${needs}`);
+      else check('touch: holding ▶ walks on while the other finger taps', walkedWhileTapping >= kMinWalkWhileTapping,
+        `player_walk_distance grew by ${walked.toFixed(2)} over the ${kHoldMoveS} s hold, ${walkedWhileTapping.toFixed(2)} of it after the second finger's first tap`);
+      if (!has('player_attacks')) fail('touch: tapping attack while walking attacks', `player_attacks: ${needs}`);
+      else check('touch: tapping attack while walking attacks', attacks >= 1, `player_attacks grew by ${attacks} over ${kAttackTaps} taps with ▶ held`);
+      check('touch: no console error or exception', v3.troubles.length === 0, v3.troubles.length ? v3.troubles.slice(0, 5).join(' || ') : 'none');
+    }
+
+    // 4. The screenshots, one set per size.
+    for (const [label, v] of [['desktop', v1], ['phone', v2]]) {
+      const name = `screenshots (${label})`;
+      if (v.error) { fail(name, 'the visit did not finish'); continue; }
+      if (v.timeline.length) info(`screens (${label})`, v.timeline.join(', '));
+      const got = ['menu', 'fight', 'results'].filter((s) => v.shots[s]);
+      const lacking = ['menu', 'fight', 'results'].filter((s) => !v.shots[s]);
+      if (!v.probesOffered) fail(name, 'the page has no window.ragbrawlProbes() to tell the screens apart');
+      else check(name, lacking.length === 0, `${got.map((s) => `${s} ${kb(v.shots[s])}`).join(', ')}${lacking.length ? `; never reached: ${lacking.join(', ')}` : ''}${opts.keepShots ? ` in ${opts.keepShots}` : ''}`);
+    }
+    info('time', `${((Date.now() - t0) / 1000).toFixed(0)} s in the browser`);
+  } finally {
+    server.stop();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  console.log(`${results.passed} passed, ${results.failed} failed`);
+  process.exitCode = results.failed ? 1 : 0;
+}
+
+main().catch((e) => {
+  console.log(`FAIL web_test: ${e.stack || e.message}`);
+  console.log(`${results.passed} passed, ${results.failed + 1} failed`);
+  process.exit(1);
+});

@@ -13,11 +13,12 @@ set(RAGBRAWL_MAINTAINER "Ragbrawl developers" CACHE STRING "The Maintainer field
 install(TARGETS ragbrawl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The whole asset folder as the game reads it, the interface font (fonts/interface.ttf) and its licence
-# among it: the synthesised clips go, the parameter files they are made from stay behind (the game never
-# reads them).
+# among it: the synthesised clips (.ogg) go, the parameter files they are made from stay behind (the game
+# never reads them), and so do the WAV clips that builds before the Ogg ones left in the source tree.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${RAGBRAWL_INSTALL_ASSETS_DIR}
         PATTERN "*.sfx" EXCLUDE
         PATTERN "*.song" EXCLUDE
+        PATTERN "*.wav" EXCLUDE
         PATTERN "*.tmp" EXCLUDE
         PATTERN ".gitignore" EXCLUDE)
 

@@ -1,6 +1,6 @@
 // Sound: clips by name, audio sources, positional one-shots and music tracks.
 //
-// A clip is named by its file: assets/sounds/NAME.wav (or .ogg), or assets/music/NAME.wav. The
+// A clip is named by its file: assets/sounds/NAME.ogg or assets/music/NAME.ogg (Ogg Vorbis). The
 // sounds are synthesised by tools/sfxgen from the parameter files beside them. A missing clip logs
 // one warning naming it and plays nothing. Headless runs (or a machine without a sound device) use
 // a silent backend whose voices last exactly as long as their clips, so isPlaying behaves the same.

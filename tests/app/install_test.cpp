@@ -132,9 +132,12 @@ TEST_F(Installed, HoldsEveryAssetTheGameReadsAndNoneOfTheSoundSources) {
             // The game plays the clip synthesised from it at build time, never the parameters.
             EXPECT_FALSE(fs::exists(Assets(rel.string()))) << rel;
             fs::path clip = rel;
-            clip.replace_extension(".wav");
+            clip.replace_extension(".ogg");
             EXPECT_TRUE(fs::is_regular_file(Assets(clip.string()))) << clip;
             ++clips;
+        } else if (ext == ".wav") {
+            // Left in the source tree by builds before the clips were Ogg Vorbis: never played.
+            EXPECT_FALSE(fs::exists(Assets(rel.string()))) << rel;
         } else if (rel.filename() != ".gitignore" && ext != ".tmp") {
             EXPECT_TRUE(fs::is_regular_file(Assets(rel.string()))) << rel << " was not installed";
         }

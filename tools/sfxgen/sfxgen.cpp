@@ -1,11 +1,13 @@
-// sfxgen: turns a small parameter file into a 16-bit mono WAV file.
+// sfxgen: turns a small parameter file into a mono Ogg Vorbis file (or a 16-bit WAV file).
 //
-//   sfxgen IN.sfx OUT.wav     a sound effect: one or more [voice] sections mixed together
-//   sfxgen IN.song OUT.wav    a music loop: [track] sections of note patterns, rendered as an
+//   sfxgen IN.sfx OUT.ogg     a sound effect: one or more [voice] sections mixed together
+//   sfxgen IN.song OUT.ogg    a music loop: [track] sections of note patterns, rendered as an
 //                             exact loop (release tails wrap around to the start)
 //
+// An OUT ending in .wav gets the same samples uncompressed, to compare the encoding against.
 // Parameters are "key = value" lines; "#" starts a comment. See assets/sounds/README.md.
-// The output is deterministic: the noise generator is seeded from the file's name.
+// The output is deterministic: the noise generator is seeded from the input file's name, and the
+// Ogg stream has a fixed serial number, so a build makes the same bytes every time.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <vorbis/vorbisenc.h>
 
 namespace {
 
@@ -205,6 +209,19 @@ double NoteFrequency(const std::string& tok, const std::string& file, int line) 
     return 440.0 * std::pow(2.0, (s + (octave - 4) * 12) / 12.0);
 }
 
+// The sample as it is stored: a soft limit, so loud layers never wrap around.
+double Limited(double s) { return std::tanh(s); }
+
+// Written beside the output and renamed over it, so a failed run never leaves half a file.
+void Commit(std::ofstream& out, const std::string& tmp, const std::string& path) {
+    out.close();
+    if (!out || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        std::cerr << "sfxgen: cannot write " << path << "\n";
+        std::exit(1);
+    }
+}
+
 void WriteWav(const std::string& path, const std::vector<double>& samples, int rate) {
     std::string tmp = path + ".tmp";
     std::ofstream out(tmp, std::ios::binary);
@@ -223,22 +240,93 @@ void WriteWav(const std::string& path, const std::vector<double>& samples, int r
     u16(16);
     out.write("data", 4);
     u32(bytes);
-    for (double s : samples) {
-        double c = std::tanh(s);  // soft limit: loud layers never wrap around
-        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(c * 32767))));
-    }
-    out.close();
-    if (!out || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::cerr << "sfxgen: cannot write " << path << "\n";
+    for (double s : samples) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(Limited(s) * 32767))));
+    Commit(out, tmp, path);
+}
+
+// Variable bit rate quality (-0.1 to 1). At 0.4 the music of 22050 Hz mono takes 40 to 45 kbit/s (an
+// eighth of the WAV) and decodes 25 to 34 dB under the sound it was made from, the tonal effects 27 dB
+// or better; 0.1 gives up 4 to 6 dB of that for a third less music. The effects are mostly their
+// ~4 KB of codebooks, so a lower quality would save little on them.
+constexpr float kVorbisQuality = 0.4f;
+// Any fixed number: a serial drawn at random would make every build's files differ.
+constexpr int kOggSerial = 0x52424157;
+constexpr int kEncodeBlock = 1024;  // samples handed to the encoder at a time
+
+void WriteOgg(const std::string& path, const std::vector<double>& samples, int rate) {
+    std::string tmp = path + ".tmp";
+    std::ofstream out(tmp, std::ios::binary);
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, 1, rate, kVorbisQuality) != 0) {
+        vorbis_info_clear(&vi);
+        out.close();
+        std::remove(tmp.c_str());
+        std::cerr << "sfxgen: the Vorbis encoder cannot take " << rate << " Hz mono\n";
         std::exit(1);
     }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, kOggSerial);
+    ogg_page og;
+    auto page = [&] { out.write(reinterpret_cast<const char*>(og.header), og.header_len).write(reinterpret_cast<const char*>(og.body), og.body_len); };
+
+    ogg_packet id, comment, codebooks;
+    vorbis_analysis_headerout(&vd, &vc, &id, &comment, &codebooks);
+    ogg_stream_packetin(&os, &id);
+    ogg_stream_packetin(&os, &comment);
+    ogg_stream_packetin(&os, &codebooks);
+    while (ogg_stream_flush(&os, &og) != 0) page();  // the audio starts on a page of its own
+
+    std::size_t done = 0;
+    bool ended = false;
+    while (!ended) {
+        int n = static_cast<int>(std::min<std::size_t>(kEncodeBlock, samples.size() - done));
+        if (n == 0) {
+            vorbis_analysis_wrote(&vd, 0);  // the end of the stream
+        } else {
+            float** buf = vorbis_analysis_buffer(&vd, n);
+            for (int i = 0; i < n; ++i) buf[0][i] = static_cast<float>(Limited(samples[done + static_cast<std::size_t>(i)]));
+            vorbis_analysis_wrote(&vd, n);
+            done += static_cast<std::size_t>(n);
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op) == 1) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &og) != 0) {
+                    page();
+                    if (ogg_page_eos(&og)) ended = true;
+                }
+            }
+        }
+        if (n == 0) ended = true;
+    }
+    while (ogg_stream_flush(&os, &og) != 0) page();
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    Commit(out, tmp, path);
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: sfxgen IN.sfx|IN.song OUT.wav\n";
+    if (argc != 3 || !(EndsWith(argv[2], ".ogg") || EndsWith(argv[2], ".wav"))) {
+        std::cerr << "usage: sfxgen IN.sfx|IN.song OUT.ogg|OUT.wav\n";
         return 2;
     }
     std::string file = argv[1];
@@ -309,6 +397,10 @@ int main(int argc, char** argv) {
         }
     }
     for (double& s : samples) s *= master;
-    WriteWav(argv[2], samples, rate);
+    if (samples.empty()) Die(file, 0, "the sound is no samples long");
+    if (EndsWith(argv[2], ".wav"))
+        WriteWav(argv[2], samples, rate);
+    else
+        WriteOgg(argv[2], samples, rate);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 #include "engine/core/runtime.h"
 #include "platform/application.h"
@@ -31,31 +32,44 @@ namespace {
 constexpr int kChannels = 32;  // voices at once; one more is dropped
 
 std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
-std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-// The length of a PCM WAV file from its header; a negative value when it is not one.
-float WavLength(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char h[12];
-    if (!in.read(reinterpret_cast<char*>(h), 12) || std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVE", 4) != 0) return -1;
-    std::uint32_t rate = 0, bytesPerFrame = 0;
-    unsigned char ch[8];
-    while (in.read(reinterpret_cast<char*>(ch), 8)) {
-        std::uint32_t size = U32(ch + 4);
-        if (std::memcmp(ch, "fmt ", 4) == 0) {
-            unsigned char f[16];
-            if (size < 16 || !in.read(reinterpret_cast<char*>(f), 16)) return -1;
-            std::uint16_t channels = U16(f + 2);
-            rate = U32(f + 4);
-            std::uint16_t bits = U16(f + 14);
-            bytesPerFrame = channels * ((bits + 7u) / 8u);
-            in.seekg(static_cast<std::streamoff>(size - 16 + (size & 1)), std::ios::cur);
-        } else if (std::memcmp(ch, "data", 4) == 0) {
-            if (rate == 0 || bytesPerFrame == 0) return -1;
-            return static_cast<float>(size / bytesPerFrame) / static_cast<float>(rate);
-        } else {
-            in.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
-        }
+constexpr std::size_t kOggPageHeader = 27;        // "OggS" up to the segment count
+constexpr std::size_t kOggLargestPage = 65307;    // a header, 255 segments of 255 bytes
+constexpr std::size_t kVorbisIdentification = 30; // the first packet: "\1vorbis", version, channels, rate, ...
+
+// The length of an Ogg Vorbis file, from the sample rate of its first packet and the position of its
+// last page; a negative value when it is not one. The file is not decoded.
+float OggLength(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return -1;
+    const auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
+    unsigned char head[kOggPageHeader + 1 + kVorbisIdentification];
+    in.seekg(0);
+    if (size < sizeof head || !in.read(reinterpret_cast<char*>(head), sizeof head)) return -1;
+    // The identification packet fills the first page alone, in one segment.
+    if (std::memcmp(head, "OggS", 4) != 0 || head[26] != 1 || head[27] != kVorbisIdentification) return -1;
+    const unsigned char* id = head + kOggPageHeader + 1;
+    if (id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0) return -1;
+    const std::uint32_t rate = U32(id + 12);
+    if (rate == 0) return -1;
+
+    // Searched for from the end: the last page is the one whose header and segments end the file
+    // exactly, which an "OggS" met by chance in the audio data would also have to do.
+    const std::size_t tail = std::min(size, kOggLargestPage);
+    std::vector<unsigned char> t(tail);
+    in.seekg(static_cast<std::streamoff>(size - tail));
+    if (!in.read(reinterpret_cast<char*>(t.data()), static_cast<std::streamsize>(tail))) return -1;
+    for (std::size_t at = tail - kOggPageHeader + 1; at-- > 0;) {  // tail > kOggPageHeader: see `head`
+        const unsigned char* p = t.data() + at;
+        if (std::memcmp(p, "OggS", 4) != 0 || at + kOggPageHeader + p[26] > tail) continue;
+        std::size_t end = at + kOggPageHeader + p[26];
+        for (int i = 0; i < p[26]; ++i) end += p[kOggPageHeader + i];
+        if (end != tail) continue;
+        std::uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i) granule = (granule << 8) | p[6 + i];
+        // No packet ends on the page, or the file has no audio after its headers.
+        if (granule == ~std::uint64_t{0} || granule == 0) return -1;
+        return static_cast<float>(static_cast<double>(granule) / rate);
     }
     return -1;
 }
@@ -166,7 +180,7 @@ ClipInfo* AudioSystem::Find(std::string_view name) {
     std::string path;
     if (safe)
         for (const char* dir : {"sounds", "music"}) {
-            std::string p = Application::assetPath() + "/" + dir + "/" + n + ".wav";
+            std::string p = Application::assetPath() + "/" + dir + "/" + n + ".ogg";
             std::error_code ec;
             if (fs::exists(p, ec)) {
                 path = p;
@@ -176,9 +190,9 @@ ClipInfo* AudioSystem::Find(std::string_view name) {
     if (path.empty()) {
         Debug::LogWarning("missing sound clip '" + n + "' (assets/sounds or assets/music): it plays nothing");
     } else {
-        float len = WavLength(path);
+        float len = OggLength(path);
         if (len < 0) {
-            Debug::LogWarning("sound clip '" + n + "' (" + path + ") is not a PCM WAV file: it plays nothing");
+            Debug::LogWarning("sound clip '" + n + "' (" + path + ") is not an Ogg Vorbis file: it plays nothing");
         } else {
             info = std::make_unique<ClipInfo>();
             info->name = n;

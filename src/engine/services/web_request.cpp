@@ -12,34 +12,19 @@
 #include <thread>
 #include <vector>
 
-#include "engine/services/addresses.h"
+#include "engine/services/web_request_state.h"
 #include "engine/services/web_service.h"
 #include "platform/web.h"
 
 namespace rb {
 
-struct WebRequest::State {
-    std::string url;
-    WebLimits limits;
-    std::atomic<bool> done{false};
+struct WebRequest::State : WebRequestAnswer {
     std::atomic<bool> abandoned{false};  // the request object is gone: nobody reads the answer
-    WebResult result;
-    mutable std::mutex mutex;
-    mutable std::condition_variable finished;
 
     // The worker's own, while the transfer runs.
     CURL* easy = nullptr;
     char curlError[CURL_ERROR_SIZE] = {};
     bool overCap = false;
-
-    void Finish(WebResult r) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            result = std::move(r);
-            done.store(true, std::memory_order_release);
-        }
-        finished.notify_all();
-    }
 };
 
 namespace {
@@ -49,16 +34,8 @@ using State = WebRequest::State;
 // The worker's longest sleep without news; libcurl wakes it sooner for its own time-outs, and a new
 // request or the shutdown wakes it at once.
 constexpr int kIdlePollMs = 1000;
-// A time-out past a day is a mistake, not a wish; this also keeps the milliseconds in a long.
-constexpr double kLongestTimeoutSeconds = 86400;
 // Redirects followed before the request fails: enough for http → https → a CDN, short of a loop.
 constexpr long kMaxRedirects = 5;
-
-std::string Seconds(double s) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", s);
-    return text;
-}
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* s = static_cast<State*>(user);
@@ -180,7 +157,8 @@ private:
             Done(s, std::move(r));
             return false;
         }
-        const long ms = static_cast<long>(std::lround(std::min(s.limits.timeoutSeconds, kLongestTimeoutSeconds) * 1000));
+        // A day at most, which also keeps the milliseconds in a long.
+        const long ms = static_cast<long>(std::lround(std::min(s.limits.timeoutSeconds, kLongestWebTimeoutSeconds) * 1000));
         CURL* e = s.easy;
         curl_easy_setopt(e, CURLOPT_URL, s.url.c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, &s);
@@ -221,7 +199,7 @@ private:
         } else if (s.overCap || code == CURLE_FILESIZE_EXCEEDED) {
             r.error = "the body is larger than the cap of " + std::to_string(s.limits.maxBytes) + " bytes";
         } else if (code == CURLE_OPERATION_TIMEDOUT) {
-            r.error = "no complete answer within the time-out of " + Seconds(s.limits.timeoutSeconds) + " s";
+            r.error = "no complete answer within the time-out of " + WebSecondsText(s.limits.timeoutSeconds) + " s";
         } else {
             r.error = s.curlError[0] ? s.curlError : curl_easy_strerror(code);
             // libcurl's text leaves out the system's reason ("Connection refused"), the useful part.
@@ -260,11 +238,6 @@ private:
 };
 
 // The answer of a request asked for before its end.
-const WebResult& NotDone() {
-    static const WebResult r{false, 0, "not finished yet", {}};
-    return r;
-}
-
 }  // namespace
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, WebLimits limits) {
@@ -272,10 +245,7 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, WebLimits limits) {
     state->url = url;
     state->limits = limits;
     std::shared_ptr<WebRequest> request(new WebRequest(std::move(url), state));
-    std::string fault = WebAddressFault(state->url);
-    if (fault.empty() && !(limits.timeoutSeconds > 0 && std::isfinite(limits.timeoutSeconds)))
-        fault = "the time-out must be a number of seconds above 0";
-    if (!fault.empty()) {
+    if (std::string fault = WebRequestFault(state->url, limits); !fault.empty()) {
         WebResult r;
         r.error = std::move(fault);
         state->Finish(std::move(r));
@@ -293,13 +263,9 @@ WebRequest::~WebRequest() {
 
 bool WebRequest::isDone() const { return state_->done.load(std::memory_order_acquire); }
 
-const WebResult& WebRequest::result() const { return isDone() ? state_->result : NotDone(); }
+const WebResult& WebRequest::result() const { return isDone() ? state_->result : WebResultNotDone(); }
 
-const WebResult& WebRequest::Wait() const {
-    std::unique_lock<std::mutex> lock(state_->mutex);
-    state_->finished.wait(lock, [&] { return state_->done.load(std::memory_order_acquire); });
-    return state_->result;
-}
+const WebResult& WebRequest::Wait() const { return state_->Wait(); }
 
 void WebService::Shutdown() { WebWorker::Get().Shutdown(); }
 std::size_t WebService::running() { return WebWorker::Get().running(); }

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/services/addresses.h"
+#include "engine/services/web_request_state.h"
 #include "engine/services/web_service.h"
 #include "platform/web.h"
 
@@ -27,40 +27,16 @@ void rb_web_fetch_cancel(int id);
 
 namespace rb {
 
-struct WebRequest::State {
-    int id = 0;
-    std::string url;
-    WebLimits limits;
-    std::atomic<bool> done{false};
-    WebResult result;
-    mutable std::mutex mutex;
-    mutable std::condition_variable finished;
-
-    void Finish(WebResult r) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            result = std::move(r);
-            done.store(true, std::memory_order_release);
-        }
-        finished.notify_all();
-    }
+struct WebRequest::State : WebRequestAnswer {
+    int id = 0;  // the page's name for the transfer
 };
 
 namespace {
 
 using State = WebRequest::State;
 
-// A time-out past a day is a mistake, not a wish.
-constexpr double kLongestTimeoutSeconds = 86400;
-
 // How a transfer ended, as the page reports it (the same numbers in web/ragbrawl_library.js).
 enum class Outcome { Answered = 0, OverCap = 1, TimedOut = 2, Failed = 3, Cancelled = 4 };
-
-std::string Seconds(double s) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", s);
-    return text;
-}
 
 // The transfers the page is running, by id: each holds its state (and so its address, which the
 // page reads) until its answer arrives or it is cancelled.
@@ -116,12 +92,6 @@ void Cancel(int id, const char* why) {
     s->Finish(std::move(r));
 }
 
-// The answer of a request asked for before its end.
-const WebResult& NotDone() {
-    static const WebResult r{false, 0, "not finished yet", {}};
-    return r;
-}
-
 }  // namespace
 
 }  // namespace rb
@@ -145,7 +115,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void rb_web_fetch_done(int id, int outcome, int 
                 r.error = "the body is larger than the cap of " + std::to_string(s->limits.maxBytes) + " bytes";
                 break;
             case Outcome::TimedOut:
-                r.error = "no complete answer within the time-out of " + Seconds(s->limits.timeoutSeconds) + " s";
+                r.error = "no complete answer within the time-out of " + WebSecondsText(s->limits.timeoutSeconds) + " s";
                 break;
             case Outcome::Failed:
                 // The browser tells a page nothing more: a refused connection, an unknown host and
@@ -169,17 +139,14 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, WebLimits limits) {
     state->url = url;
     state->limits = limits;
     std::shared_ptr<WebRequest> request(new WebRequest(std::move(url), state));
-    std::string fault = WebAddressFault(state->url);
-    if (fault.empty() && !(limits.timeoutSeconds > 0 && std::isfinite(limits.timeoutSeconds)))
-        fault = "the time-out must be a number of seconds above 0";
-    if (!fault.empty()) {
+    if (std::string fault = WebRequestFault(state->url, limits); !fault.empty()) {
         WebResult r;
         r.error = std::move(fault);
         state->Finish(std::move(r));
         return request;
     }
     const int id = Transfers::Get().Add(state);
-    const double ms = std::max(1.0, std::round(std::min(limits.timeoutSeconds, kLongestTimeoutSeconds) * 1000));
+    const double ms = std::max(1.0, std::round(std::min(limits.timeoutSeconds, kLongestWebTimeoutSeconds) * 1000));
     // The page may read the address after this request is gone: it gets a copy of its own to free.
     char* address = strdup(state->url.c_str());
     if (!address) {
@@ -197,13 +164,9 @@ WebRequest::~WebRequest() {
 
 bool WebRequest::isDone() const { return state_->done.load(std::memory_order_acquire); }
 
-const WebResult& WebRequest::result() const { return isDone() ? state_->result : NotDone(); }
+const WebResult& WebRequest::result() const { return isDone() ? state_->result : WebResultNotDone(); }
 
-const WebResult& WebRequest::Wait() const {
-    std::unique_lock<std::mutex> lock(state_->mutex);
-    state_->finished.wait(lock, [&] { return state_->done.load(std::memory_order_acquire); });
-    return state_->result;
-}
+const WebResult& WebRequest::Wait() const { return state_->Wait(); }
 
 void WebService::Shutdown() {
     for (auto& s : Transfers::Get().TakeAll()) {

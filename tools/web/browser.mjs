@@ -27,7 +27,7 @@ const kStderrTailLines = 30;
 const kPollMs = 200;
 const kExitGraceMs = 300;
 
-function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
+export function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
 function httpGetJson(url, timeoutMs) {
   return new Promise((resolve, reject) => {

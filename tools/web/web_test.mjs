@@ -15,7 +15,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { Browser } from './browser.mjs';
+import { Browser, sleep } from './browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
@@ -91,7 +91,6 @@ function fail(name, detail) { results.failed++; console.log(`FAIL ${name}: ${det
 function info(name, detail) { console.log(`info ${name}: ${detail}`); }
 function check(name, good, detail) { if (good) ok(name, detail); else fail(name, detail); return good; }
 
-function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
 function kb(n) { return `${(n / 1024).toFixed(0)} KiB`; }
 function size(n) { return n >= 1e6 ? `${(n / 1e6).toFixed(2)} MB` : `${(n / 1e3).toFixed(1)} kB`; }

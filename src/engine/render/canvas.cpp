@@ -246,6 +246,34 @@ SDL_Surface* RasterisePicture(const SpriteInfo& info, int w, int h, bool fitted,
     return RasteriseText(fitted ? info.svg : Reframed(info, w, h), w, h);
 }
 
+namespace {
+// Pictures this small are checked for a single colour when they load; larger ones carry detail and
+// are not worth the extra raster.
+constexpr int kSolidProbePixels = 64 * 64;
+
+// Whether the picture is one opaque colour throughout, from a raster at its natural size.
+bool OneOpaqueColour(const SpriteInfo& info) {
+    const int w = std::max(1, static_cast<int>(std::ceil(info.width))), h = std::max(1, static_cast<int>(std::ceil(info.height)));
+    if (w * h > kSolidProbePixels) return false;
+    bool solid = false;
+    if (SDL_Surface* surf = RasterisePicture(info, w, h, true, 1)) {
+        if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0)) {
+            SDL_LockSurface(rgba);
+            const auto* first = static_cast<const std::uint8_t*>(rgba->pixels);
+            solid = first[3] == 255;
+            for (int y = 0; solid && y < rgba->h; ++y) {
+                const auto* row = first + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+                for (int x = 0; solid && x < rgba->w; ++x) solid = std::memcmp(row + x * 4, first, 4) == 0;
+            }
+            SDL_UnlockSurface(rgba);
+            SDL_FreeSurface(rgba);
+        }
+        SDL_FreeSurface(surf);
+    }
+    return solid;
+}
+}  // namespace
+
 const SpriteInfo* SpriteLibrary::Info(std::string_view name) {
     auto& table = SpriteTable();
     auto it = table.find(name);
@@ -261,10 +289,12 @@ const SpriteInfo* SpriteLibrary::Info(std::string_view name) {
         auto si = std::make_unique<SpriteInfo>();
         si->name = std::string(name);
         si->svg = ss.str();
-        if (!NaturalSize(si->svg, si->width, si->height))
+        if (!NaturalSize(si->svg, si->width, si->height)) {
             Debug::LogWarning("picture '" + std::string(name) + "' (" + path + ") has no size: it draws nothing");
-        else
+        } else {
+            si->solid = OneOpaqueColour(*si);
             info = std::move(si);
+        }
     }
     const SpriteInfo* out = info.get();
     table.emplace(std::string(name), std::move(info));
@@ -486,7 +516,7 @@ TextureRef Canvas::Sprite(std::string_view name, float w, float h) {
     // One opaque colour looks the same at any size, so such a picture is drawn stretched from its
     // natural raster rather than rasterised at every size it is shown (a full-screen dimmer would
     // take 17 MB and 10 ms at 2600 x 1600).
-    PictureSize size = IsSolid(*info) ? SizeFor(info->width, info->height, info->width, info->height) : SizeFor(info->width, info->height, w, h);
+    PictureSize size = info->solid ? SizeFor(info->width, info->height, info->width, info->height) : SizeFor(info->width, info->height, w, h);
     std::string key = info->name;
     key += '@';
     key += std::to_string(size.w);
@@ -502,36 +532,6 @@ TextureRef Canvas::Sprite(std::string_view name, float w, float h) {
     TextureRef out = Use(p.texture);
     KeepPicturesWithinBudget();
     return out;
-}
-
-namespace {
-// Pictures this small are checked for a single colour before their first raster; larger ones carry
-// detail and are not worth the extra raster.
-constexpr int kSolidProbePixels = 64 * 64;
-}  // namespace
-
-bool Canvas::IsSolid(const SpriteInfo& info) {
-    if (auto it = solid_.find(info.name); it != solid_.end()) return it->second;
-    bool solid = false;
-    const PictureSize natural = SizeFor(info.width, info.height, info.width, info.height);
-    if (natural.w * natural.h <= kSolidProbePixels) {
-        if (SDL_Surface* surf = RasterisePicture(info, natural.w, natural.h, natural.fitted, 1)) {
-            if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0)) {
-                SDL_LockSurface(rgba);
-                const auto* first = static_cast<const std::uint8_t*>(rgba->pixels);
-                solid = first[3] == 255;
-                for (int y = 0; solid && y < rgba->h; ++y) {
-                    const auto* row = first + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-                    for (int x = 0; solid && x < rgba->w; ++x) solid = std::memcmp(row + x * 4, first, 4) == 0;
-                }
-                SDL_UnlockSurface(rgba);
-                SDL_FreeSurface(rgba);
-            }
-            SDL_FreeSurface(surf);
-        }
-    }
-    solid_[info.name] = solid;
-    return solid;
 }
 
 Canvas::Cached Canvas::Rasterise(const SpriteInfo& info, int w, int h, bool fitted) {

@@ -23,6 +23,9 @@ struct SpriteInfo {
     std::string name;
     float width = 0, height = 0;  // natural pixel size (the SVG's width/height or viewBox)
     std::string svg;              // the file's text
+    // One opaque colour throughout, so it looks the same at any size: a canvas draws it stretched
+    // from its natural raster rather than rasterising it at every size it is shown.
+    bool solid = false;
 };
 
 class SpriteLibrary {
@@ -145,7 +148,6 @@ private:
     TextureRef Use(Cached& c);
     void Evict(std::unordered_map<std::string, Cached>& cache, std::size_t keep);
     Cached Rasterise(const SpriteInfo& info, int w, int h, bool fitted);
-    bool IsSolid(const SpriteInfo& info);
     void KeepPicturesWithinBudget();
     void KeepTextsWithinBudget();
     static std::size_t TextBytes(const Cached& c);
@@ -155,7 +157,6 @@ private:
     int width_, height_;
     std::uint64_t frame_ = 0;
     std::unordered_map<std::string, Picture> sprites_;
-    std::unordered_map<std::string, bool> solid_;  // by picture name: one opaque colour throughout
     std::size_t pictureBytes_ = 0;
     std::size_t pictureCountBudget_, pictureByteBudget_;
     std::uint64_t rasterised_ = 0;

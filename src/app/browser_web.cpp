@@ -30,6 +30,7 @@ constexpr Refused kRefused[] = {
     {"--size", "the game fills the page, at the page's size"},
     {"--capture", "a page cannot write frames to a folder; run the native game to capture"},
     {"--capture-every", "a page cannot write frames to a folder; run the native game to capture"},
+    {"--capture-audio", "a page cannot write the sound to a file; run the native game to capture it"},
     {"--record", "a page cannot write a recording to a file; run the native game to record"},
     {"--input", "a page has no input scripts to read; run the native game to replay one"},
 };

@@ -125,6 +125,12 @@ std::optional<Folders> PrepareFolders(const Options& o, const char* argv0) {
         fs::create_directories(o.captureDir, ec);
         if (ec) return fault("cannot create the capture folder " + o.captureDir + ": " + ec.message());
     }
+    if (!o.audioCapture.empty()) {
+        fs::path folder = fs::path(o.audioCapture).parent_path();
+        if (fs::is_directory(o.audioCapture, ec)) return fault("the sound capture " + o.audioCapture + " is a folder; --capture-audio takes a file name");
+        if (!folder.empty() && !fs::is_directory(folder, ec))
+            return fault("cannot write the sound capture to " + o.audioCapture + ": there is no folder " + folder.string());
+    }
     if (!o.report.empty() && o.report != "-") {
         fs::path folder = fs::path(o.report).parent_path();
         if (fs::is_directory(o.report, ec)) return fault("the report " + o.report + " is a folder; --report takes a file name or -");
@@ -144,6 +150,7 @@ EngineOptions EngineOptionsFor(const Options& o, const Folders& f, std::uint32_t
     e.assetDir = f.assets;
     e.captureDir = o.captureDir;
     e.captureEvery = o.captureEvery;
+    e.audioCapture = o.audioCapture;
     e.inputFile = o.inputFile;
     e.autoplay = o.autoplay;
     e.ads = o.ads;

@@ -126,6 +126,9 @@ void Describe(CLI::App& cli, Options& o) {
         [&](const std::string& s) { o.captureEvery = static_cast<float>(Seconds("--capture-every", s, kMaxRunSeconds)); },
         "Seconds of game time between captured frames (default 1)")
         ->type_name("S");
+    cli.add_option("--capture-audio", o.audioCapture,
+                   "Write the sound mix to this WAV file (16-bit stereo, 44.1 kHz); headless, one frame's sound per frame")
+        ->type_name("FILE");
     cli.add_option("--input", o.inputFile, "Replay timed touches and key presses from this file")->type_name("FILE");
     cli.add_option("--record", o.recordFile,
                    "Write every input event of the run to this file as an --input script, each in the frame that took it")

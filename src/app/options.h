@@ -26,6 +26,7 @@ struct Options {
     int width = 1280, height = 720;
     std::string captureDir;              // empty: no capture
     float captureEvery = 1.0f;
+    std::string audioCapture;            // a WAV file the sound mix is written to; empty: none
     std::string inputFile;               // empty: no replay
     std::string recordFile;              // every input event written as a script; empty: none
     bool autoplay = false;

@@ -1,10 +1,13 @@
 #include "engine/audio/audio_system.h"
 
 #include <SDL.h>
+#include <SDL_hints.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +31,6 @@ namespace {
     RegisterSystem(&AudioSystem::Get(), 420);
     return true;
 }();
-
-constexpr int kChannels = 32;  // voices at once; one more is dropped
 
 std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
 
@@ -76,6 +77,224 @@ float OggLength(const std::string& path) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// The mixer
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The level of each bus before the sum. The clips are synthesised near full scale; a fight sums
+// several at once (shots, hits, a blast, the music), and these leave the sum room to do so, so the
+// limiter only shapes the rare peaks instead of squashing every moment of a fight.
+constexpr float kEffectsGain = 0.42f;
+constexpr float kMusicGain = 0.5f;
+// The limiter: it looks a little ahead (the mix leaves it that much later) and lowers its gain over
+// that time to what brings the coming peak down to the threshold, so a peak is turned down, never
+// cut off; it gives the gain back over about 80 ms, slow enough not to pump on every shot, quick
+// enough that the fight's next moment is not held down. The ceiling catches what the gain's glide
+// leaves over (a few per cent of a peak at most) and is what no sample of the mix exceeds.
+constexpr float kLimiterThreshold = 0.84f;
+constexpr float kCeiling = 0.89f;  // 1 dB under full scale
+constexpr float kLimiterAttack = 4.0f / AudioMixer::kLookahead;
+constexpr float kLimiterRelease = 1.0f / (0.08f * AudioMixer::kRate);
+// Music gives way a little while effects are loud (a mean square over a block above this level),
+// so a fight reads over it; it returns over about half a second.
+constexpr float kDuckThreshold = 0.02f;  // mean square of the effects bus, about −17 dBFS RMS
+constexpr float kDuckedMusic = 0.6f;
+constexpr float kDuckAttack = 0.3f;      // per block
+constexpr float kDuckRelease = 0.05f;    // per block
+
+void PutU32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+}  // namespace
+
+void AudioMixer::Add(const Voice& v) {
+    std::lock_guard<std::mutex> g(lock_);
+    int same = 0;
+    Voice* oldest = nullptr;
+    for (Voice& o : voices_)
+        if (o.playing && o.clip == v.clip) {
+            ++same;
+            if (!oldest) oldest = &o;  // voices_ keeps the order they started in
+        }
+    if (same >= kMaxVoicesPerClip && oldest) oldest->playing = false;
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [](const Voice& o) { return !o.playing; }), voices_.end());
+    voices_.push_back(v);
+}
+
+void AudioMixer::StopOwner(ObjectId owner, bool mainOnly) {
+    std::lock_guard<std::mutex> g(lock_);
+    for (Voice& v : voices_)
+        if (v.owner == owner && (!mainOnly || v.main)) v.playing = false;
+}
+
+void AudioMixer::StopVoice(int id) {
+    std::lock_guard<std::mutex> g(lock_);
+    for (Voice& v : voices_)
+        if (v.id == id) v.playing = false;
+}
+
+bool AudioMixer::OwnerPlaying(ObjectId owner) {
+    std::lock_guard<std::mutex> g(lock_);
+    return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.playing && v.owner == owner; });
+}
+
+bool AudioMixer::Playing(int id) {
+    std::lock_guard<std::mutex> g(lock_);
+    return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.playing && v.id == id; });
+}
+
+int AudioMixer::ActiveVoices() {
+    std::lock_guard<std::mutex> g(lock_);
+    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.playing; }));
+}
+
+void AudioMixer::Clear() {
+    std::lock_guard<std::mutex> g(lock_);
+    voices_.clear();
+}
+
+void AudioMixer::MixLocked(float* sum, int frames) {
+    const std::size_t n = static_cast<std::size_t>(frames) * kChannels;
+    std::fill(sum, sum + n, 0.0f);
+    // Effects first, measured, then the music under them.
+    double effectsPower = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const AudioBus bus = pass == 0 ? AudioBus::Effects : AudioBus::Music;
+        if (bus == AudioBus::Music) {
+            const float ms = static_cast<float>(effectsPower / static_cast<double>(n));
+            const float target = ms > kDuckThreshold ? kDuckedMusic : 1.0f;
+            musicDuck_ += (target - musicDuck_) * (target < musicDuck_ ? kDuckAttack : kDuckRelease);
+        }
+        const float busGain = bus == AudioBus::Effects ? kEffectsGain : kMusicGain * musicDuck_;
+        for (Voice& v : voices_) {
+            if (!v.playing || v.clip->bus != bus) continue;
+            const float l = v.left * busGain / 32768.0f, r = v.right * busGain / 32768.0f;
+            for (int f = 0; f < frames && v.playing; ++f) {
+                if (v.at >= v.frames) {
+                    if (!v.loop || v.frames == 0) {
+                        v.playing = false;
+                        break;
+                    }
+                    v.at = 0;
+                }
+                sum[2 * f] += v.samples[2 * v.at] * l;
+                sum[2 * f + 1] += v.samples[2 * v.at + 1] * r;
+                ++v.at;
+            }
+            if (!v.loop && v.at >= v.frames) v.playing = false;
+        }
+        if (bus == AudioBus::Effects)
+            for (std::size_t i = 0; i < n; ++i) effectsPower += static_cast<double>(sum[i]) * sum[i];
+    }
+    // The limiter (see its constants). The window's lowest wanted gain is kept as it moves, and
+    // looked for again only when the frame that held it leaves.
+    for (int f = 0; f < frames; ++f) {
+        const float peak = std::max(std::fabs(sum[2 * f]), std::fabs(sum[2 * f + 1]));
+        const float wanted = peak > kLimiterThreshold ? kLimiterThreshold / peak : 1.0f;
+        const std::size_t at = lookaheadAt_;
+        const float outL = delay_[2 * at], outR = delay_[2 * at + 1];
+        const float left = wanted_[at];
+        delay_[2 * at] = sum[2 * f];
+        delay_[2 * at + 1] = sum[2 * f + 1];
+        wanted_[at] = wanted;
+        lookaheadAt_ = (at + 1) % kLookahead;
+        if (wanted <= windowLowest_) {
+            windowLowest_ = wanted;
+        } else if (left <= windowLowest_) {
+            windowLowest_ = *std::min_element(wanted_.begin(), wanted_.end());
+        }
+        limiterGain_ += (windowLowest_ - limiterGain_) * (windowLowest_ < limiterGain_ ? kLimiterAttack : kLimiterRelease);
+        sum[2 * f] = std::clamp(outL * limiterGain_, -kCeiling, kCeiling);
+        sum[2 * f + 1] = std::clamp(outR * limiterGain_, -kCeiling, kCeiling);
+    }
+}
+
+void AudioMixer::Render(std::int16_t* out, int frames) {
+    std::lock_guard<std::mutex> g(lock_);
+    const std::size_t n = static_cast<std::size_t>(frames) * kChannels;
+    if (sum_.size() < n) sum_.resize(n);
+    MixLocked(sum_.data(), frames);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(sum_[i], -1.0f, 1.0f) * 32767.0f));
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.playing; }), voices_.end());
+    if (capture_) {
+        // Little-endian 16-bit samples, as the WAV header says.
+        if (std::fwrite(out, sizeof(std::int16_t), n, capture_) != n) {
+            std::fclose(capture_);
+            capture_ = nullptr;
+            return;
+        }
+        capturedFrames_ += static_cast<std::uint64_t>(frames);
+        // The header follows every second of sound, so a run that is killed leaves a playable file.
+        if (capturedFrames_ - headerWrittenAt_ >= kRate) WriteCaptureHeader();
+    }
+}
+
+bool AudioMixer::OpenCapture(const std::string& path) {
+    std::lock_guard<std::mutex> g(lock_);
+    capture_ = std::fopen(path.c_str(), "wb");
+    if (!capture_) return false;
+    capturedFrames_ = 0;
+    WriteCaptureHeader();
+    return true;
+}
+
+void AudioMixer::CloseCapture() {
+    std::lock_guard<std::mutex> g(lock_);
+    if (!capture_) return;
+    WriteCaptureHeader();
+    std::fclose(capture_);
+    capture_ = nullptr;
+}
+
+void AudioMixer::WriteCaptureHeader() {
+    const std::uint32_t data = static_cast<std::uint32_t>(std::min<std::uint64_t>(capturedFrames_ * kChannels * 2, 0xFFFFFFF0u));
+    unsigned char h[44];
+    std::memcpy(h, "RIFF", 4);
+    PutU32(h + 4, 36 + data);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    PutU32(h + 16, 16);
+    PutU32(h + 20, 1 | (kChannels << 16));                     // PCM, channels
+    PutU32(h + 24, kRate);
+    PutU32(h + 28, kRate * kChannels * 2);                     // bytes a second
+    PutU32(h + 32, (kChannels * 2) | (16 << 16));              // block size, bits
+    std::memcpy(h + 36, "data", 4);
+    PutU32(h + 40, data);
+    const long end = std::ftell(capture_);
+    std::fseek(capture_, 0, SEEK_SET);
+    std::fwrite(h, 1, sizeof h, capture_);
+    std::fflush(capture_);
+    if (end > static_cast<long>(sizeof h)) std::fseek(capture_, end, SEEK_SET);
+    headerWrittenAt_ = capturedFrames_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The system
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// SDL_mixer's music hook: the whole mix is ours (no SDL_mixer channel or music plays), written
+// over the silence SDL_mixer starts each buffer with.
+void SDLCALL MixHook(void* mixer, Uint8* stream, int len) {
+    static_cast<AudioMixer*>(mixer)->Render(reinterpret_cast<std::int16_t*>(stream), len / (AudioMixer::kChannels * 2));
+}
+
+// Headless with a capture file: the device that only decodes. Its thread asks for buffers too;
+// it gets silence, and the mix advances with the frames instead.
+void SDLCALL SilenceHook(void*, Uint8* stream, int len) { std::memset(stream, 0, static_cast<std::size_t>(len)); }
+
+// One frame of a headless run is 1/60 s of sound.
+constexpr int kHeadlessFrameSamples = AudioMixer::kRate / 60;
+// A clip that failed to decode is tried again this often, this many times in all.
+constexpr double kRetryAfter = 1.0;
+constexpr int kLoadAttempts = 3;
+
+}  // namespace
+
 AudioSystem& AudioSystem::Get() {
     static AudioSystem sys;
     return sys;
@@ -88,20 +307,29 @@ AudioSystem::~AudioSystem() {
 
 void AudioSystem::Init(const EngineOptions& o) {
     Shutdown();
-    // Headless, or a run that is already stopping (no window, a bad option): no device.
-    if (o.headless || Runtime::Get().quitRequested) return;
+    capturePath_ = o.audioCapture;
+    headlessCapture_ = o.headless && !capturePath_.empty();
+    // Headless without a capture, or a run that is already stopping (no window, a bad option): no device.
+    if ((o.headless && !headlessCapture_) || Runtime::Get().quitRequested) return;
     opened_ = false;
     openFault_.clear();
     openEnded_ = false;
+    // See the header: SDL's lazy CPU detection is not safe on two threads at once.
+    (void)SDL_HasSSE2();
+    if (headlessCapture_) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     auto open = [](void* self) -> int {
         AudioSystem& a = *static_cast<AudioSystem*>(self);
         // SDL's error text is per thread: it is taken here, and said by the main thread. A failed
         // open leaves the subsystem up until Shutdown (see the header).
         a.subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (!a.subsystem_ || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        // No format change allowed: SDL converts for a device that wants another, and the mixer
+        // always writes 16-bit stereo at its rate.
+        if (!a.subsystem_ || Mix_OpenAudioDevice(AudioMixer::kRate, AUDIO_S16SYS, AudioMixer::kChannels, 1024, nullptr, 0) != 0) {
             a.openFault_ = SDL_GetError();
         } else {
-            Mix_AllocateChannels(kChannels);
+            Mix_AllocateChannels(0);
+            if (a.headlessCapture_) Mix_HookMusic(SilenceHook, nullptr);
+            else Mix_HookMusic(MixHook, &a.mixer_);
             a.opened_ = true;
         }
         a.openEnded_ = true;
@@ -131,8 +359,9 @@ bool AudioSystem::Device() {
 
 void AudioSystem::ApplyOpening() {
     if (opened_) {
-        channelVoice_.assign(kChannels, 0);
         device_ = true;
+        if (!capturePath_.empty() && !mixer_.OpenCapture(capturePath_))
+            Debug::LogWarning("cannot write the sound capture '" + capturePath_ + "': " + std::strerror(errno));
     } else {
         Debug::LogWarning("no sound device (" + openFault_ + "): playing silently");
     }
@@ -140,30 +369,30 @@ void AudioSystem::ApplyOpening() {
 
 void AudioSystem::Shutdown() {
     Device();  // a device still opening is waited for, then closed
-    voices_.clear();
+    silent_.clear();
     if (device_) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        if (music_) Mix_FreeMusic(music_);
-        music_ = nullptr;
+        Mix_HookMusic(nullptr, nullptr);  // waits for the device's thread to leave the mixer
+        mixer_.Clear();
+        mixer_.CloseCapture();
         for (auto& [n, c] : clips_)
             if (c && c->chunk) Mix_FreeChunk(c->chunk);
         Mix_CloseAudio();
     }
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (headlessCapture_) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, nullptr, SDL_HINT_OVERRIDE);
     subsystem_ = false;
+    headlessCapture_ = false;
     clips_.clear();
     device_ = false;
     musicName_.clear();
+    musicVoice_ = 0;
 }
 
 void AudioSystem::OnReset() {
-    if (device_) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-    }
-    voices_.clear();
+    mixer_.Clear();
+    silent_.clear();
     musicName_.clear();
+    musicVoice_ = 0;
 }
 
 double AudioSystem::Now() const { return static_cast<double>(Time::realtimeSinceStartup()); }
@@ -178,12 +407,14 @@ ClipInfo* AudioSystem::Find(std::string_view name) {
     std::string n(name);
     bool safe = !n.empty() && n.find("..") == std::string::npos && n.find('/') == std::string::npos && n.find('\\') == std::string::npos;
     std::string path;
+    AudioBus bus = AudioBus::Effects;
     if (safe)
         for (const char* dir : {"sounds", "music"}) {
             std::string p = Application::assetPath() + "/" + dir + "/" + n + ".ogg";
             std::error_code ec;
             if (fs::exists(p, ec)) {
                 path = p;
+                bus = std::strcmp(dir, "music") == 0 ? AudioBus::Music : AudioBus::Effects;
                 break;
             }
         }
@@ -198,6 +429,7 @@ ClipInfo* AudioSystem::Find(std::string_view name) {
             info->name = n;
             info->path = path;
             info->length = len;
+            info->bus = bus;
         }
     }
     ClipInfo* out = info.get();
@@ -205,68 +437,76 @@ ClipInfo* AudioSystem::Find(std::string_view name) {
     return out;
 }
 
-// Null, after one warning, when the file does not load.
+// Null when the clip does not decode (yet): a failure is said once and tried again a few times,
+// a second apart, before the clip is given up for the run.
 Mix_Chunk* AudioSystem::Chunk(ClipInfo& c) {
-    if (!c.chunkTried) {
-        c.chunkTried = true;
-        c.chunk = Mix_LoadWAV(c.path.c_str());
-        if (!c.chunk) Debug::LogWarning("cannot load sound clip '" + c.name + "': " + Mix_GetError());
+    if (c.chunk || c.loadAttempts >= kLoadAttempts || Now() < c.retryAt) return c.chunk;
+    ++c.loadAttempts;
+    c.chunk = Mix_LoadWAV(c.path.c_str());
+    if (!c.chunk) {
+        c.retryAt = Now() + kRetryAfter;
+        if (c.loadAttempts == 1)
+            Debug::LogWarning("cannot load sound clip '" + c.name + "': " + Mix_GetError() + " (trying again)");
+        else if (c.loadAttempts == kLoadAttempts)
+            Debug::LogWarning("sound clip '" + c.name + "' still does not load: it plays nothing");
     }
     return c.chunk;
-}
-
-bool AudioSystem::Active(const Voice& v) const {
-    if (v.channel >= 0)
-        return v.channel < static_cast<int>(channelVoice_.size()) && channelVoice_[static_cast<std::size_t>(v.channel)] == v.id &&
-               Mix_Playing(v.channel);
-    return Now() < v.endsAt;
 }
 
 int AudioSystem::Play(std::string_view clip, float volume, bool loop, float pan, ObjectId owner, bool main) {
     ClipInfo* c = Find(clip);
     if (!c) return 0;
-    Voice v{nextVoice_++, owner, main};
+    const int id = nextVoice_++;
     if (Device()) {
         Mix_Chunk* chunk = Chunk(*c);
         if (!chunk) return 0;
-        int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-        if (ch < 0) return 0;  // every channel busy: this one is dropped
-        if (ch >= static_cast<int>(channelVoice_.size())) channelVoice_.resize(static_cast<std::size_t>(ch) + 1, 0);
-        channelVoice_[static_cast<std::size_t>(ch)] = v.id;
-        Mix_Volume(ch, static_cast<int>(std::lround(Mathf::Clamp01(volume * master) * MIX_MAX_VOLUME)));
-        float p = Mathf::Clamp(pan, -1.0f, 1.0f);
-        Mix_SetPanning(ch, static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - p))), static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + p))));
-        v.channel = ch;
+        AudioMixer::Voice v;
+        v.id = id;
+        v.owner = owner;
+        v.main = main;
+        v.clip = c;
+        v.samples = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+        v.frames = chunk->alen / (AudioMixer::kChannels * 2);
+        v.loop = loop;
+        // Equal loudness across the pan: the far side falls off, the near side stays.
+        const float p = Mathf::Clamp(pan, -1.0f, 1.0f);
+        const float gain = Mathf::Clamp01(volume * master);
+        v.left = gain * std::min(1.0f, 1 - p);
+        v.right = gain * std::min(1.0f, 1 + p);
+        mixer_.Add(v);
     } else {
-        v.endsAt = loop ? std::numeric_limits<double>::infinity() : Now() + c->length;
+        silent_.push_back({id, owner, main, loop ? std::numeric_limits<double>::infinity() : Now() + c->length});
     }
-    voices_.push_back(v);
-    return v.id;
+    return id;
 }
 
 void AudioSystem::StopOwner(ObjectId owner, bool mainOnly) {
-    for (Voice& v : voices_) {
-        if (!(v.owner == owner) || (mainOnly && !v.main)) continue;
-        if (v.channel >= 0 && Active(v)) Mix_HaltChannel(v.channel);
-        v.channel = -1;
-        v.endsAt = 0;
-    }
+    if (device_) mixer_.StopOwner(owner, mainOnly);
+    for (SilentVoice& v : silent_)
+        if (v.owner == owner && (!mainOnly || v.main)) v.endsAt = 0;
 }
 
-bool AudioSystem::OwnerPlaying(ObjectId owner) const {
-    for (const Voice& v : voices_)
-        if (v.owner == owner && Active(v)) return true;
-    return false;
+bool AudioSystem::OwnerPlaying(ObjectId owner) {
+    if (device_) return mixer_.OwnerPlaying(owner);
+    const double now = Now();
+    return std::any_of(silent_.begin(), silent_.end(), [&](const SilentVoice& v) { return v.owner == owner && now < v.endsAt; });
 }
 
-int AudioSystem::activeVoices() const {
-    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [this](const Voice& v) { return Active(v); }));
+int AudioSystem::activeVoices() {
+    if (device_) return mixer_.ActiveVoices();
+    const double now = Now();
+    return static_cast<int>(std::count_if(silent_.begin(), silent_.end(), [&](const SilentVoice& v) { return now < v.endsAt; }));
 }
 
 void AudioSystem::AfterLateUpdate() {
     // Taken up in the first frame after it opens (or fails, said then), so later voices never wait.
     if (opener_ && openEnded_) Device();
-    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [this](const Voice& v) { return !Active(v); }), voices_.end());
+    if (device_ && headlessCapture_) {
+        std::int16_t frame[kHeadlessFrameSamples * AudioMixer::kChannels];
+        mixer_.Render(frame, kHeadlessFrameSamples);
+    }
+    const double now = Now();
+    silent_.erase(std::remove_if(silent_.begin(), silent_.end(), [&](const SilentVoice& v) { return now >= v.endsAt; }), silent_.end());
 }
 
 void AudioSystem::PlayMusic(std::string_view clip, bool loop, float volume) {
@@ -274,33 +514,24 @@ void AudioSystem::PlayMusic(std::string_view clip, bool loop, float volume) {
     const ClipInfo* c = Clip(clip);
     if (!c) return;
     musicName_ = c->name;
-    if (Device()) {
-        music_ = Mix_LoadMUS(c->path.c_str());
-        if (!music_) {
-            Debug::LogWarning("cannot play music '" + c->name + "': " + Mix_GetError());
-            musicName_.clear();
-            return;
-        }
-        Mix_VolumeMusic(static_cast<int>(std::lround(Mathf::Clamp01(volume * master) * MIX_MAX_VOLUME)));
-        Mix_PlayMusic(music_, loop ? -1 : 1);
+    musicVoice_ = Play(clip, volume, loop, 0, ObjectId{}, true);
+    if (device_) {
+        if (!musicVoice_) musicName_.clear();
     } else {
         musicEnds_ = loop ? std::numeric_limits<double>::infinity() : Now() + c->length;
     }
 }
 
 void AudioSystem::StopMusic() {
-    if (device_) {
-        Mix_HaltMusic();
-        if (music_) Mix_FreeMusic(music_);
-        music_ = nullptr;
-    }
+    if (musicVoice_ && device_) mixer_.StopVoice(musicVoice_);
+    musicVoice_ = 0;
     musicEnds_ = 0;
     musicName_.clear();
 }
 
-bool AudioSystem::MusicPlaying() const {
+bool AudioSystem::MusicPlaying() {
     if (musicName_.empty()) return false;
-    return device_ ? Mix_PlayingMusic() != 0 : Now() < musicEnds_;
+    return device_ ? mixer_.Playing(musicVoice_) : Now() < musicEnds_;
 }
 
 // ---------------------------------------------------------------------------------------------

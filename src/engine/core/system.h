@@ -16,6 +16,7 @@ struct EngineOptions {
     std::string assetDir;
     std::string captureDir;    // empty: no capture
     float captureEvery = 1.0f; // seconds of game time between captured frames
+    std::string audioCapture;  // a WAV file the sound mix is written to; empty: none
     std::string inputFile;     // timed presses to replay, empty for none
     bool autoplay = false;
     // What the simulated advert viewer does when nobody watches (headless, autoplay): watch, skip,

@@ -86,7 +86,7 @@ namespace {
 // The level of each bus before the sum. The clips are synthesised near full scale; a fight sums
 // several at once (shots, hits, a blast, the music), and these leave the sum room to do so, so the
 // limiter only shapes the rare peaks instead of squashing every moment of a fight.
-constexpr float kEffectsGain = 0.42f;
+constexpr float kEffectsGain = 0.32f;
 constexpr float kMusicGain = 0.5f;
 // The limiter: it looks a little ahead (the mix leaves it that much later) and lowers its gain over
 // that time to what brings the coming peak down to the threshold, so a peak is turned down, never
@@ -511,27 +511,23 @@ void AudioSystem::AfterLateUpdate() {
 
 void AudioSystem::PlayMusic(std::string_view clip, bool loop, float volume) {
     StopMusic();
-    const ClipInfo* c = Clip(clip);
-    if (!c) return;
-    musicName_ = c->name;
     musicVoice_ = Play(clip, volume, loop, 0, ObjectId{}, true);
-    if (device_) {
-        if (!musicVoice_) musicName_.clear();
-    } else {
-        musicEnds_ = loop ? std::numeric_limits<double>::infinity() : Now() + c->length;
-    }
+    if (musicVoice_) musicName_ = std::string(clip);
 }
 
 void AudioSystem::StopMusic() {
-    if (musicVoice_ && device_) mixer_.StopVoice(musicVoice_);
+    if (device_) mixer_.StopVoice(musicVoice_);
+    for (SilentVoice& v : silent_)
+        if (v.id == musicVoice_) v.endsAt = 0;
     musicVoice_ = 0;
-    musicEnds_ = 0;
     musicName_.clear();
 }
 
 bool AudioSystem::MusicPlaying() {
-    if (musicName_.empty()) return false;
-    return device_ ? mixer_.Playing(musicVoice_) : Now() < musicEnds_;
+    if (!musicVoice_) return false;
+    if (device_) return mixer_.Playing(musicVoice_);
+    const double now = Now();
+    return std::any_of(silent_.begin(), silent_.end(), [&](const SilentVoice& v) { return v.id == musicVoice_ && now < v.endsAt; });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -179,7 +179,6 @@ private:
     int nextVoice_ = 1;
     std::string musicName_;
     int musicVoice_ = 0;
-    double musicEnds_ = 0;
 };
 
 }  // namespace rb

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/audio_system.h"
+#include "platform/audio.h"
 #include "support/support.h"
 
 namespace rb::test {
@@ -87,6 +88,45 @@ TEST(SoundMix, ASeededRunCapturesTheSameSound) {
     const std::string first = capture("a.wav");
     EXPECT_GT(first.size(), 4u * kRate * 4);
     EXPECT_TRUE(first == capture("b.wav"));
+}
+
+// Every clip the game plays is decoded and heard through the mix, each where it was played: a
+// headless capture, one clip a second.
+class SoundMixClips : public World {
+protected:
+    void TearDown() override {
+        AudioSystem::Get().Init(EngineOptions{});  // headless and silent again
+        World::TearDown();
+    }
+};
+
+TEST_F(SoundMixClips, EveryClipIsHeardWhenItPlays) {
+    const std::vector<std::string> clips = {"shot_pistol", "shot_rifle", "shot_shotgun", "shot_smg", "shot_sniper", "shot_burst",
+                                            "shot_bounce", "shot_grenade", "hit", "swing", "blast", "jump", "pickup", "death",
+                                            "saw_hit", "button_click", "coin_tick", "menu_calm", "fight_drive", "fight_push"};
+    TempDir dir;
+    EngineOptions o;
+    o.audioCapture = dir / "clips.wav";
+    AudioSystem::Get().Init(o);
+    ASSERT_TRUE(rb::Audio::isAudible()) << "a capture is a device";
+    GameObject* go = GameObject::Create("Source");
+    auto* src = go->AddComponent<AudioSource>();
+    for (const std::string& clip : clips) {
+        src->Stop();
+        src->PlayOneShot(clip);
+        Frames(60);
+    }
+    src->Stop();
+    AudioSystem::Get().Init(EngineOptions{});  // closes the capture
+    const std::vector<std::int16_t> s = WavSamples(dir / "clips.wav");
+    ASSERT_GE(s.size(), clips.size() * kRate * 2);
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        // The first half second after the clip was played; silence would be 0.
+        const std::size_t from = i * kRate * 2, to = from + kRate;
+        EXPECT_GT(Dbfs(Rms(s, from, to)), -40) << clips[i];
+    }
+    EXPECT_EQ(AtFullScale(s), 0u);
+    EXPECT_FALSE(log->Warned("sound"));
 }
 
 // A clip of a constant full-scale level, for the mixer alone.

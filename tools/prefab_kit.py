@@ -9,6 +9,9 @@ GREEN = "#22D61F"
 GREY = "#C8C8C8"
 ORANGE = "#FF9228"
 
+# A dimmer or backdrop covers the whole screen, whatever its shape (the widget is sized each frame).
+FILL = {"type": "UIAnchor", "fillScreen": True}
+
 
 def ref(path, sub=None):
     r = {"ref": path}

@@ -11,7 +11,8 @@ colour of its stone and of the lit top edges) and its own mix of hazards.
 Units: the arena is the plane x = 0, y up, z across (+z is the screen's left). The camera shows
 y from -2 to 10 and, at 16:9, z from -10.67 to 10.67; at 4:3 only z from -8 to 8. The arena is
 walled in at z = +-7.85 so that it is the same, and wholly in view, at both: beyond the walls, seen
-only on wide screens, the floor just runs on to the screen's edge. The HUD covers the view above
+only on wide screens, the floor just runs on to the screen's edge (a phone's 20:9 shows z to 13.3).
+On screens narrower than 4:3 the camera (ArenaFraming) shows more sky, so the walls reach higher. The HUD covers the view above
 y = 8.3, so nothing to stand on is higher than 6.4.
 
 The rules the tables keep (the generator refuses a stage that breaks one):
@@ -39,8 +40,10 @@ GAMEPLAY = os.path.join(ROOT, "assets", "scenes", "Gameplay.json")
 # --- the frame every stage shares ---------------------------------------------------------------
 INNER = 7.85           # the walls' inner faces: 4:3 shows z up to 8
 WALL_THICKNESS = 0.4
-WALL_TOP = 12.0        # above the arena's invisible top edge (11.5), so nobody gets over
-OUTER = 10.9           # the floor runs on to the edge of a 16:9 view (10.67)
+WALL_TOP = 24.0        # above the arena's invisible top edge (11.5), so nobody gets over, and up to the
+                       # top of the view on screens narrow enough for the camera to show more sky
+OUTER = 30.0           # the floor runs on to the edge of any view up to 5:1 (the camera's half
+                       # width there is 30)
 FLOOR_BOTTOM = -2.6    # below the view's bottom (-2)
 PLATFORM_THICKNESS = 0.3
 EDGE_HEIGHT = 0.07     # the lit top edge of walkable surfaces

@@ -33,7 +33,7 @@ PREFABS = os.path.join(ROOT, "assets", "prefabs")
 SCENES = os.path.join(ROOT, "assets", "scenes")
 GAMEPLAY = os.path.join(SCENES, "Gameplay.json")
 
-from prefab_kit import GREY, YELLOW, label, obj, ref, sprite
+from prefab_kit import FILL, GREY, YELLOW, label, obj, ref, sprite
 from prefab_kit import tween as kit_tween
 # Slot colours: the player's green, the opponents' red, then blue and yellow, as in a match.
 COLORS = ["#22D61F", "#DA3735", "#3A8DFF", "#FFEA00"]
@@ -151,7 +151,7 @@ def tutorial_ui():
     start = obj("PanelStart", (0, 0), [], [controls, dialog] + hints, id="PanelStart")
     end = obj("PanelPost", (0, 0), [], [
         # Dims the fight, which goes on behind the end panel.
-        obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, 45, color="#07080C80")]),
+        obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, 45, color="#07080C80"), FILL]),
         obj("EndDialog", (0, 10), [tween("TweenScale", [0.3, 0.3, 1], [1, 1, 1], END_POP, id="endPop")], [
             obj("Box", (0, 0), [sprite("panel", 640, 400, 50, sliced=24)]),
             obj("Title", (0, 140), [label(END_TITLE, 560, 70, 54, 52, bold=True, color=YELLOW)]),
@@ -183,8 +183,14 @@ def tutorial_ui():
 def camera(extra=()):
     return {"id": "camera", "name": "Main Camera", "tag": "MainCamera",
             "transform": {"position": [-10, CAMERA_Y, 0], "rotation": [0, 90, 0]},
-            "components": [{"type": "Camera", "orthographicSize": CAMERA_SIZE}, {"type": "CameraShakeController"}]
-            + list(extra)}
+            "components": [{"type": "Camera", "orthographicSize": CAMERA_SIZE}, {"type": "CameraShakeController"},
+                           framing()] + list(extra)}
+
+
+# Keeps the arena between its walls in view on narrow screens, the view's bottom under the floor.
+def framing():
+    return {"type": "ArenaFraming", "halfWidth": stages.INNER + stages.WALL_THICKNESS,
+            "viewBottom": CAMERA_Y - CAMERA_SIZE, "minSize": CAMERA_SIZE}
 
 
 def stage_object(stage, name, sid, root_on_ground, backgrounds):

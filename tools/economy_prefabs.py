@@ -14,7 +14,7 @@ ASSETS = os.path.join(HERE, "..", "assets")
 # Run from anywhere: the prefabs land in the repository's assets unless a folder is given.
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ASSETS, "prefabs")
 
-from prefab_kit import FILL, GREEN, GREY, ORANGE, YELLOW, click, label, obj, ref, sprite
+from prefab_kit import FILL, GREEN, GREY, ORANGE, YELLOW, click, label, obj, play_icon, ref, sprite, video_face
 from prefab_kit import tween as kit_tween
 from prefab_kit import write as write_prefab
 
@@ -205,9 +205,10 @@ def shop():
                 [{"type": "UIGrid", "id": "grid", "arrangement": "Horizontal", "cellWidth": CELL_W,
                   "cellHeight": CELL_H, "maxPerLine": PER_LINE}]),
         ], id="ScrollView"),
-        obj("ButtonVideoCoins", (0, -318), [sprite("bt_free_video", 330, 80, D + 2, sliced=30),
+        obj("ButtonVideoCoins", (0, -318), [video_face(330, 80, D + 2),
                                             {"type": "UIBoxCollider"},
                                             dict(click("root", "WatchVideoGet250Coins"), id="btnVideoCoins")], [
+            play_icon(330, 80, D + 2),
             obj("Caption", (42, 0), [label("看视频 +250 金币", 226, 50, 28, D + 3, bold=True)]),
         ], id="ButtonVideoCoins"),
     ], id="List")
@@ -347,10 +348,10 @@ def daily_reward():
         tween("TweenPosition", [-170, -415, 0], [-170, -215, 0], 0.4, id="collectRise"),
     ], [obj("Caption", (0, 0), [label("领取", 240, 60, 40, 57, bold=True)])], id="ButtonCollect")
     doubled = obj("ButtonCollectX2", (170, -215), [
-        sprite("bt_free_video", 300, 96, 56, sliced=30), {"type": "UIBoxCollider"},
+        video_face(300, 96, 56), {"type": "UIBoxCollider"},
         dict(click("root", "CollectX2"), id="btnCollectX2"),
         tween("TweenPosition", [170, -415, 0], [170, -215, 0], 0.4, id="doubleRise"),
-    ], [obj("Caption", (30, 0), [label("双倍领取", 200, 60, 38, 57, bold=True)])], id="ButtonCollectX2")
+    ], [play_icon(300, 96, 56), obj("Caption", (30, 0), [label("双倍领取", 200, 60, 38, 57, bold=True)])], id="ButtonCollectX2")
     return obj("DailyReward", (0, 0), [
         {"type": "UIRoot", "depth": 50},
         {"type": "DailyRewardUI", "Panel": ref("Panel"), "rewards": REWARDS,

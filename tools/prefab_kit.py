@@ -78,6 +78,17 @@ def label(text, w, h, size, depth, bold=False, color=None, align=None, pivot=Non
     return c
 
 
+# A video button: the plain green face ("bt_video", sliced to any size) and the round play icon as a
+# picture of its own at the face's left end, so the icon stays round however the face stretches.
+def video_face(w, h, depth, id=None):
+    return sprite("bt_video", w, h, depth, sliced=30, id=id)
+
+
+def play_icon(w, h, depth):
+    d = round(h * 0.58)
+    return obj("PlayIcon", (round(-w / 2 + h / 2), 0), [sprite("icon_play_round", d, d, depth + 1)])
+
+
 def click(target, method, argument=None):
     d = {"target": ref(target), "method": method}
     if argument is not None:

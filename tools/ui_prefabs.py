@@ -4,7 +4,7 @@ MainMenu.json, Options.json, ContinueOffer.json) for the 1280 x 720 reference la
 import os
 import sys
 
-from prefab_kit import FILL, GREEN, GREY, ORANGE, YELLOW, click, label, obj, ref, sprite, tween
+from prefab_kit import FILL, GREEN, GREY, ORANGE, YELLOW, click, label, obj, play_icon, ref, sprite, tween, video_face
 from prefab_kit import write as write_prefab
 
 # Run from anywhere: the prefabs land in the repository's assets unless a folder is given.
@@ -80,8 +80,8 @@ def pregame():
                icon=("icon_play", -110, 44, 22)),
         obj("FreeTrial", (430, -235), [], [
             obj("Weapon", (0, 70), [sprite("no_weapon_sprite", 120, 60, 31, id="sprWeapon")]),
-            button("ButtonTryFreeWeapon", (0, 0), "bt_free_video", 250, 90, 30, "root", "TryFreeWeaponAndStart",
-                   "试用", size=34),
+            button("ButtonTryFreeWeapon", (0, 0), "bt_video", 250, 90, 30, "root", "TryFreeWeaponAndStart",
+                   "试用", size=34, children=[play_icon(250, 90, 30)]),
         ], id="FreeTrial", active=False),
     ], id="PreGame")
 
@@ -92,6 +92,9 @@ def anchor(side, x=0, y=0):
 
 # The fight's bars keep to the band over the arena's highest footing (the view above y = 8.3, the
 # top 100 reference units at 16:9), so nothing covers where a fighter stands.
+# The bars' tracks along the top edge let a fighter flying past show through (the fills, the
+# fighters' colours, stay solid).
+TRACK = "#FFFFFFA0"
 # The top-right corner stays free for one small button of the fight (pause).
 CORNER_BUTTON = 104
 
@@ -107,24 +110,27 @@ def fighter_tag(i, x, text):
 
 
 def inplay():
-    top = -24  # the bars close under the top edge, clear of the band a jump from the top footing reaches
+    top = -18  # the bars close under the top edge, clear of the band a jump from the top footing reaches
     return obj("InPlay", (0, 0), [], [
+        # The top left holds the player's own bars, health over the level's progress; the middle of
+        # the top edge stays free, for that is where fighters fly when they jump off the highest
+        # footing.
         obj("PlayerHealth", (0, 0), [anchor("TopLeft", 28, top)], [
-            obj("Heart", (0, 0), [sprite("heart", 44, 44, 22)]),
-            obj("Back", (136, 0), [sprite("bar_bg", 224, 26, 20, sliced=12)]),
-            obj("Fill", (30, 0), [sprite("bar_fill", 212, 18, 21, color=GREEN, pivot="Left", filled=True,
+            obj("Heart", (0, 0), [sprite("heart", 40, 40, 22)]),
+            obj("Back", (134, 0), [sprite("bar_bg", 224, 24, 20, sliced=12, color=TRACK)]),
+            obj("Fill", (28, 0), [sprite("bar_fill", 212, 16, 21, color=GREEN, pivot="Left", filled=True,
                                          id="sprHealth")]),
-            obj("Outfit", (28, -36), [label("", 300, 28, 20, 22, color=GREY, align="Left", pivot="Left",
+            obj("Outfit", (258, 0), [label("", 200, 28, 20, 22, color=GREY, align="Left", pivot="Left",
                                             id="lbOutfit")]),
         ]),
-        obj("LevelBar", (0, 0), [anchor("Top", -60, top)], [
-            obj("Caption", (-128, 0), [label("关卡 1", 130, 40, 28, 22, bold=True, align="Right", pivot="Right",
-                                             id="lbCLevel")]),
-            obj("Back", (0, 0), [sprite("bar_bg", 240, 26, 20, sliced=12)]),
-            obj("Fill", (-114, 0), [sprite("bar_fill", 228, 18, 21, color=YELLOW, pivot="Left", filled=True,
-                                           fill=0, id="sprLevelProgress")]),
-            obj("Next", (150, 0), [sprite("level_badge", 52, 52, 22)], [
-                obj("Number", (0, 0), [label("2", 44, 38, 26, 23, bold=True, color=YELLOW, id="lbNLevel")]),
+        obj("LevelBar", (0, 0), [anchor("TopLeft", 28, top - 33)], [
+            obj("Caption", (-20, 0), [label("关卡 1", 100, 30, 22, 22, bold=True, align="Left", pivot="Left",
+                                            id="lbCLevel")]),
+            obj("Back", (170, 0), [sprite("bar_bg", 160, 18, 20, sliced=9, color=TRACK)]),
+            obj("Fill", (94, 0), [sprite("bar_fill", 152, 12, 21, color=YELLOW, pivot="Left", filled=True,
+                                         fill=0, id="sprLevelProgress")]),
+            obj("Next", (268, 0), [sprite("level_badge", 32, 32, 22)], [
+                obj("Number", (0, 0), [label("2", 30, 28, 18, 23, bold=True, color=YELLOW, id="lbNLevel")]),
             ]),
         ]),
         obj("Fighters", (0, 0), [anchor("TopRight", -CORNER_BUTTON, top)], [
@@ -172,8 +178,9 @@ def postgame():
                                                    id="buttonsIn")], [
         button("ButtonMenu", (0, 0), "bt_select", 290, 100, 40, "root", "ToMenu", "菜单", size=40),
         button("ButtonReplay", (320, 0), "bt", 290, 100, 40, "root", "Replay", "再玩一次", size=40),
-        obj("ButtonCoinVideo", (640, 0), [sprite("bt_free_video", 290, 100, 40, sliced=30),
+        obj("ButtonCoinVideo", (640, 0), [video_face(290, 100, 40),
                                           {"type": "UIBoxCollider"}, click("root", "GetMoreCoinEndgame")], [
+            play_icon(290, 100, 40),
             obj("Multiplier", (30, 18), [label("获得 x4 金币", 210, 36, 26, 42, bold=True, id="lbGetMulti")]),
             obj("Coins", (30, -20), [label("+0", 210, 36, 28, 42, bold=True, color=YELLOW, id="lbCoinVideo")]),
         ], id="ButtonCoinVideo", active=False),
@@ -390,8 +397,9 @@ def continue_offer():
                 obj("Count", (0, 88), [label("9", 160, 90, 80, 4, bold=True, id="lbTimeCount")]),
                 obj("BarBack", (0, 28), [sprite("white", 368, 24, 3, color="#00000080")]),
                 obj("Bar", (-180, 28), [sprite("white", 360, 16, 4, color=YELLOW, pivot="Left", id="sprBar")]),
-                obj("ButtonWatchToContinue", (-152, -62), [sprite("bt_free_video", 280, 100, 4, sliced=30),
+                obj("ButtonWatchToContinue", (-152, -62), [video_face(280, 100, 4),
                                                           {"type": "UIBoxCollider"}, click("root", "WatchAdsToRevive")], [
+                    play_icon(280, 100, 4),
                     obj("Label", (30, 0), [label("看视频复活", 190, 60, 32, 6, bold=True)]),
                 ], id="ButtonWatchToContinue"),
                 obj("ButtonPayToContinue", (152, -62), [sprite("bt", 280, 100, 4, sliced=30),

@@ -1,5 +1,6 @@
 #include "match/hud_cover_probe.h"
 
+#include "daily/watch_video_continue.h"
 #include "match/game.h"
 #include "match/ingame_ui.h"
 #include "platform/application.h"
@@ -33,8 +34,10 @@ bool HudCoverProbe::AnyFighterUnder(const std::vector<Rect>& rects, const std::v
 void HudCoverProbe::LateUpdate() {
     Game* game = Game::instance();
     if (!game || !game->ingameUI || !game->ingameUI->panelInplay) return;
-    // A paused or frozen game (the continue offer, a pause) is no fight to read.
+    // A paused game, or one held for the continue offer (whose dimmer covers it on purpose), is no
+    // fight to read.
     if (!game->ingameUI->panelInplay->activeInHierarchy() || Time::timeScale() <= 0) return;
+    if (game->watchToContinue && game->watchToContinue->panel && game->watchToContinue->panel->activeInHierarchy()) return;
     Camera* cam = Camera::main();
     if (!cam) return;
     std::vector<CharacterInformation*> fighters;

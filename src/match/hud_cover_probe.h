@@ -1,5 +1,5 @@
-// Measures whether the HUD keeps off the fight: over every frame of a fight (the in-play panel up
-// and the game running), the share in which some living fighter's body lies under a picture of the
+// Measures whether the HUD keeps off the fight: over every frame of a fight (the in-play panel up,
+// the game running and no continue offer holding it), the share in which some living fighter's body lies under a picture of the
 // interface that hides what is behind it. The run's report carries it as `hud_over_fighter_share`,
 // with the frames it counted as `hud_fight_frames`.
 #pragma once
@@ -19,8 +19,9 @@ class HudCoverProbe : public Component {
 public:
     static constexpr const char* kProbe = "hud_over_fighter_share";
     static constexpr const char* kFramesProbe = "hud_fight_frames";
-    // A picture at this alpha or more hides the fighter behind it.
-    static constexpr float kOpaqueAlpha = 0.5f;
+    // A picture at this alpha or more hides the fighter behind it; the HUD's translucent bars and
+    // tracks (63% and less) let it show through.
+    static constexpr float kOpaqueAlpha = 0.7f;
 
     // Runtime state
     long fightFrames = 0;

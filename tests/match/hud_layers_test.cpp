@@ -228,5 +228,38 @@ TEST_F(HudLayers, TheContinueOffersDimmingCoversTheControlsOnEveryScreenShape) {
     }
 }
 
+TEST_F(HudLayers, TheCoinVideosPlayIconIsRound) {
+    Seconds(2);
+    PressButton("ButtonShop");
+    Seconds(1);
+    Keep("shop");
+    GameObject* button = Named("ButtonVideoCoins");
+    ASSERT_NE(button, nullptr);
+    Rect face = button->GetComponent<UIWidget>()->screenRect();
+    // The white disc at the face's left end: its widest run across and down through its middle.
+    auto frame = RenderSystem::Get().ReadPixels();
+    ASSERT_TRUE(frame);
+    auto white = [&](int x, int y) {
+        Color c = frame->GetPixel(x, frame->height() - 1 - y);
+        return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+    };
+    const int cy = static_cast<int>(face.y + face.height / 2);
+    int x0 = -1, x1 = -1;
+    for (int x = static_cast<int>(face.x); x < static_cast<int>(face.x + face.height * 1.2f); ++x)
+        if (white(x, cy)) {
+            if (x0 < 0) x0 = x;
+            x1 = x;
+        }
+    ASSERT_GE(x0, 0) << "no play icon at the face's left end";
+    const int cx = (x0 + x1) / 2;
+    int y0 = -1, y1 = -1;
+    for (int y = static_cast<int>(face.y); y < static_cast<int>(face.y + face.height); ++y)
+        if (white(cx, y)) {
+            if (y0 < 0) y0 = y;
+            y1 = y;
+        }
+    EXPECT_NEAR(x1 - x0, y1 - y0, 2) << "the disc is " << x1 - x0 + 1 << " across and " << y1 - y0 + 1 << " high";
+}
+
 }  // namespace
 }  // namespace rb::test

@@ -251,12 +251,13 @@ def shop():
 # ------------------------------------------------------------------------------------------------
 
 def coin_counter():
-    x, y = 470, 316
+    # At the screen's top-right corner on any shape (at 1280 x 720 the plate's right end is 20 from the
+    # edge); it slides in from above the edge.
     return obj("CoinCounter", (0, 0), [
         {"type": "UIRoot", "depth": 60},
         {"type": "ShopCoinUI", "lbCoin": ref("lbCoin"), "lbLife": ref("lbLife"), "coinTopRight": ref("CoinTopRight")},
-    ], [
-        obj("CoinTopRight", (x, y), [tween("TweenPosition", [x, y + 120, 0], [x, y, 0], 0.4, id="coinIn")], [
+    ], [obj("Corner", (0, 0), [{"type": "UIAnchor", "side": "TopRight", "offset": [-158, -32]}], [
+        obj("CoinTopRight", (0, 0), [tween("TweenPosition", [0, 120, 0], [0, 0, 0], 0.4, id="coinIn")], [
             obj("Plate", (0, 0), [sprite("panel", 300, 62, 1, sliced=20)]),
             obj("Heart", (-122, 0), [sprite("heart", 40, 40, 2)]),
             obj("Lives", (-96, 0), [label("5", 50, 44, 30, 3, bold=True, align="Left", pivot="Left", id="lbLife")]),
@@ -264,7 +265,7 @@ def coin_counter():
             obj("Coins", (-4, 0), [label("0", 150, 44, 32, 3, bold=True, color=YELLOW, align="Left", pivot="Left",
                                          id="lbCoin")]),
         ], id="CoinTopRight"),
-    ], id="root", comment=(
+    ])], id="root", comment=(
         "The coin and life counter at the top right of the menu, its panels and the results; hidden while a "
         "match is fought. A top-level object of its own (it is a widget root); the match controller's "
         "`shopcoin` links it and its `CoinTween` is coinIn."))

@@ -31,10 +31,7 @@ protected:
         PersistenData::SetTutorialCompleted(true);
         game = OpenGameplay(90);
         ASSERT_NE(game, nullptr);
-        game->AllowComputer = false;
-        game->LoadGameplay(Game::GameplayMode::QUICK_PLAY, -1);
-        for (int i = 0; i < 600 && !game->allowSpawn; ++i) Frames(1);
-        ASSERT_TRUE(game->allowSpawn);
+        ASSERT_TRUE(StartIdleFight(game));
         markers = FindObjectOfType<ArenaMarkers>();
         ASSERT_NE(markers, nullptr);
     }
@@ -42,11 +39,7 @@ protected:
         StopDrawing();
         StoreTest::TearDown();
     }
-    // For a person looking into a failure: RB_TEST_FRAMES=DIR keeps the frames the tests judge.
-    static void Keep(const std::string& name) {
-        if (const char* dir = std::getenv("RB_TEST_FRAMES"))
-            if (auto frame = ScreenCapture::ReadScreenPixels()) frame->Save(std::string(dir) + "/" + name + ".png");
-    }
+    static void Keep(const std::string& name) { KeepFrame(name); }
     static int Shown(const std::vector<Ref<SpriteRenderer>>& pool) {
         int n = 0;
         for (const auto& s : pool)

@@ -26,10 +26,7 @@ TEST_F(HudCover, APictureOverALivingFighterCountsAndNotOverAFallenOne) {
     PersistenData::SetTutorialCompleted(true);
     Game* game = OpenGameplay(90);
     ASSERT_NE(game, nullptr);
-    game->AllowComputer = false;
-    game->LoadGameplay(Game::GameplayMode::QUICK_PLAY, -1);
-    for (int i = 0; i < 600 && !game->allowSpawn; ++i) Frames(1);
-    ASSERT_TRUE(game->allowSpawn);
+    ASSERT_TRUE(StartIdleFight(game));
     Frames(30);
     auto* probe = FindObjectOfType<HudCoverProbe>();
     ASSERT_NE(probe, nullptr);

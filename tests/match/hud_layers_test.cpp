@@ -95,20 +95,8 @@ protected:
             }
         return out;
     }
-    // For a person looking into a failure: RB_TEST_FRAMES=DIR keeps the frames the tests judge.
-    static void Keep(const std::string& name) {
-        if (const char* dir = std::getenv("RB_TEST_FRAMES"))
-            if (auto frame = RenderSystem::Get().ReadPixels()) frame->Save(std::string(dir) + "/" + name + ".png");
-    }
-    // A match from the menu to the fight, the opponents idle.
-    void StartFight() {
-        for (GameUI* ui : FindObjectsOfType<GameUI>())
-            if (ui != game->ingameUI.get()) ui->Hide();
-        game->AllowComputer = false;
-        game->LoadGameplay(Game::GameplayMode::QUICK_PLAY, -1);
-        for (int i = 0; i < 600 && !game->allowSpawn; ++i) Frames(1);
-        ASSERT_TRUE(game->allowSpawn);
-    }
+    static void Keep(const std::string& name) { KeepFrame(name); }
+    void StartFight() { ASSERT_TRUE(StartIdleFight(game)); }
     // The developer key that makes every opponent fall to the player: a won match's results.
     void WinMatch() {
         InputSystem::Get().QueueKey(KeyCode::H, true);

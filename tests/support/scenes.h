@@ -14,6 +14,14 @@ namespace rb::test {
 // reward counts as taken, so the calendar stays shut.
 Game* OpenGameplay(int frames);
 
+// From the menu into a quick-play fight with the opponents standing idle, every panel that opened by
+// itself put away: true once the count-down is over and the fighters are let go.
+bool StartIdleFight(Game* game);
+
+// For a person looking into a failure: with RB_TEST_FRAMES=DIR, the last frame drawn is kept there
+// as NAME.png.
+void KeepFrame(const std::string& name);
+
 // Presses the named button as a player or an --input script would, then runs the two frames of
 // 1/60 s the press and its release take.
 void PressButton(const std::string& button);

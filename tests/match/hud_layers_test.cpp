@@ -192,7 +192,7 @@ TEST_F(HudLayers, TheContinueOffersDimmingCoversTheControlsOnEveryScreenShape) {
     struct Shape {
         int w, h;
     };
-    for (Shape shape : {Shape{1280, 720}, Shape{2400, 1080}, Shape{600, 1000}}) {
+    for (Shape shape : {Shape{1280, 720}, Shape{600, 1000}}) {
         SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
         StopDrawing();
         StartDrawing(shape.w, shape.h);

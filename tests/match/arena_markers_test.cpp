@@ -23,21 +23,13 @@
 namespace rb::test {
 namespace {
 
-class Markers : public StoreTest {
+class Markers : public DrawnGameplay {
 protected:
     void SetUp() override {
-        StoreTest::SetUp();
-        StartDrawing(1280, 720);
-        PersistenData::SetTutorialCompleted(true);
-        game = OpenGameplay(90);
-        ASSERT_NE(game, nullptr);
+        DrawnGameplay::SetUp();
         ASSERT_TRUE(StartIdleFight(game));
         markers = FindObjectOfType<ArenaMarkers>();
         ASSERT_NE(markers, nullptr);
-    }
-    void TearDown() override {
-        StopDrawing();
-        StoreTest::TearDown();
     }
     static void Keep(const std::string& name) { KeepFrame(name); }
     static int Shown(const std::vector<Ref<SpriteRenderer>>& pool) {
@@ -53,7 +45,6 @@ protected:
     }
     CharacterInformation* Player() const { return game->players[0].get(); }
 
-    Game* game = nullptr;
     ArenaMarkers* markers = nullptr;
 };
 

@@ -32,19 +32,8 @@
 namespace rb::test {
 namespace {
 
-class HudLayers : public StoreTest {
+class HudLayers : public DrawnGameplay {
 protected:
-    void SetUp() override {
-        StoreTest::SetUp();
-        StartDrawing(1280, 720);
-        PersistenData::SetTutorialCompleted(true);
-        game = OpenGameplay(90);
-        ASSERT_NE(game, nullptr);
-    }
-    void TearDown() override {
-        StopDrawing();
-        StoreTest::TearDown();
-    }
     void Seconds(float s) { Frames(static_cast<int>(s * 60)); }
 
     // The drawn entries of the widget trees now, back to front.
@@ -106,8 +95,6 @@ protected:
         ASSERT_TRUE(game->ingameUI->panelPostGame->activeInHierarchy());
         Seconds(1.5f);  // the results' entrance
     }
-
-    Game* game = nullptr;
 };
 
 TEST_F(HudLayers, TheMenusTitleAndLevelGoWhenTheShopOrTheMissionsOpen) {

@@ -15,6 +15,7 @@
 #include "platform/prefs.h"
 #include "progress/persisten_data.h"
 #include "progress/stored_keys.h"
+#include "support/support.h"
 
 namespace rb::test {
 
@@ -40,6 +41,19 @@ Game* OpenGameplay(int frames) {
     Game* game = Game::instance();
     EXPECT_NE(game, nullptr) << "the Gameplay scene has no game";
     return game;
+}
+
+void DrawnGameplay::SetUp() {
+    StoreTest::SetUp();
+    StartDrawing(1280, 720);
+    PersistenData::SetTutorialCompleted(true);
+    game = OpenGameplay(90);
+    ASSERT_NE(game, nullptr);
+}
+
+void DrawnGameplay::TearDown() {
+    StopDrawing();
+    StoreTest::TearDown();
 }
 
 bool StartIdleFight(Game* game) {

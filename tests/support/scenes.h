@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "support/store.h"
+
 namespace rb {
 class Game;
 }
@@ -13,6 +15,15 @@ namespace rb::test {
 // failed) when the scene or its game is missing. Unless the store holds a daily-reward record, today's
 // reward counts as taken, so the calendar stays shut.
 Game* OpenGameplay(int frames);
+
+// The "Gameplay" scene from a fresh store past the tutorial, drawn off-screen at 1280 × 720 (as
+// `--headless --capture` draws), its menu up.
+class DrawnGameplay : public StoreTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    Game* game = nullptr;
+};
 
 // From the menu into a quick-play fight with the opponents standing idle, every panel that opened by
 // itself put away: true once the count-down is over and the fighters are let go.

@@ -14,7 +14,7 @@ ASSETS = os.path.join(HERE, "..", "assets")
 # Run from anywhere: the prefabs land in the repository's assets unless a folder is given.
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ASSETS, "prefabs")
 
-from prefab_kit import GREEN, GREY, ORANGE, YELLOW, click, label, obj, ref, sprite
+from prefab_kit import FILL, GREEN, GREY, ORANGE, YELLOW, click, label, obj, play_icon, ref, sprite, video_face
 from prefab_kit import tween as kit_tween
 from prefab_kit import write as write_prefab
 
@@ -29,7 +29,7 @@ def tween(kind, fr, to, dur, method="EaseOut", id=None, real=True, style=None, f
 
 def backdrop(depth):
     # Dims what the panel covers and takes the touches meant for it.
-    return obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, depth, color=DIM), {"type": "UIBoxCollider"}])
+    return obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, depth, color=DIM), {"type": "UIBoxCollider"}, FILL])
 
 
 def write(name, data):
@@ -205,9 +205,10 @@ def shop():
                 [{"type": "UIGrid", "id": "grid", "arrangement": "Horizontal", "cellWidth": CELL_W,
                   "cellHeight": CELL_H, "maxPerLine": PER_LINE}]),
         ], id="ScrollView"),
-        obj("ButtonVideoCoins", (0, -318), [sprite("bt_free_video", 330, 80, D + 2, sliced=30),
+        obj("ButtonVideoCoins", (0, -318), [video_face(330, 80, D + 2),
                                             {"type": "UIBoxCollider"},
                                             dict(click("root", "WatchVideoGet250Coins"), id="btnVideoCoins")], [
+            play_icon(330, 80, D + 2),
             obj("Caption", (42, 0), [label("看视频 +250 金币", 226, 50, 28, D + 3, bold=True)]),
         ], id="ButtonVideoCoins"),
     ], id="List")
@@ -250,12 +251,13 @@ def shop():
 # ------------------------------------------------------------------------------------------------
 
 def coin_counter():
-    x, y = 470, 316
+    # At the screen's top-right corner on any shape (at 1280 x 720 the plate's right end is 20 from the
+    # edge); it slides in from above the edge.
     return obj("CoinCounter", (0, 0), [
         {"type": "UIRoot", "depth": 60},
         {"type": "ShopCoinUI", "lbCoin": ref("lbCoin"), "lbLife": ref("lbLife"), "coinTopRight": ref("CoinTopRight")},
-    ], [
-        obj("CoinTopRight", (x, y), [tween("TweenPosition", [x, y + 120, 0], [x, y, 0], 0.4, id="coinIn")], [
+    ], [obj("Corner", (0, 0), [{"type": "UIAnchor", "side": "TopRight", "offset": [-158, -32]}], [
+        obj("CoinTopRight", (0, 0), [tween("TweenPosition", [0, 120, 0], [0, 0, 0], 0.4, id="coinIn")], [
             obj("Plate", (0, 0), [sprite("panel", 300, 62, 1, sliced=20)]),
             obj("Heart", (-122, 0), [sprite("heart", 40, 40, 2)]),
             obj("Lives", (-96, 0), [label("5", 50, 44, 30, 3, bold=True, align="Left", pivot="Left", id="lbLife")]),
@@ -263,7 +265,7 @@ def coin_counter():
             obj("Coins", (-4, 0), [label("0", 150, 44, 32, 3, bold=True, color=YELLOW, align="Left", pivot="Left",
                                          id="lbCoin")]),
         ], id="CoinTopRight"),
-    ], id="root", comment=(
+    ])], id="root", comment=(
         "The coin and life counter at the top right of the menu, its panels and the results; hidden while a "
         "match is fought. A top-level object of its own (it is a widget root); the match controller's "
         "`shopcoin` links it and its `CoinTween` is coinIn."))
@@ -275,14 +277,18 @@ def coin_counter():
 
 def backpack():
     weapons = catalogue_weapons()
-    item_w, item_h, per_line = 112, 84, 6
-    x0, y0 = -572, 40
+    item_w, item_h, per_line = 100, 78, 8
+    # From the screen's bottom-left corner: the button beside the walking buttons, in the band under the
+    # floor's top. The weapons open in a row beside it in the same band, over the power-ups (a ninth
+    # weapon starts a row above), so an open backpack hides no fighter; only its guide's text stands
+    # over the arena.
+    x0, y0 = 280, 52
     items = []
     for wid, spr in weapons:
         w, h = svg_size(spr)
-        k = min(88 / w, 54 / h)  # the picture fits inside its frame
+        k = min(80 / w, 48 / h)  # the picture fits inside its frame
         items.append(obj(f"ButtonPack{wid}", (0, 0), [
-            sprite("khung_nho", 104, 76, 32, sliced=18), {"type": "UIBoxCollider"},
+            sprite("khung_nho", 94, 70, 32, sliced=18), {"type": "UIBoxCollider"},
             {"type": "BackPackItemEntry", "id": wid, "backpack": ref("root")},
             click(f"ButtonPack{wid}", "ClickThisItem"),
         ], [obj("Icon", (0, 0), [sprite(spr, round(w * k), round(h * k), 33)])], id=f"ButtonPack{wid}"))
@@ -291,25 +297,25 @@ def backpack():
          "backPackGroup": ref("Group"), "lbGuide": ref("lbGuide"),
          "listItems": [ref(f"ButtonPack{wid}") for wid, _ in weapons]},
     ], [
-        obj("Group", (0, 0), [], [
+        obj("Group", (0, 0), [{"type": "UIAnchor", "side": "BottomLeft"}], [
             obj("ButtonBackpack", (x0, y0), [sprite("button_round", 96, 96, 30), {"type": "UIBoxCollider"},
                                              click("root", "ClickBackPack")], [
                 obj("Icon", (0, 2), [sprite("icon_backpack", 60, 60, 31)]),
             ], id="ButtonBackpack"),
-            obj("Guide", (x0 + 64, y0 + 76), [
+            obj("Guide", (x0 + 58, y0 + 74), [
                 label("选一把武器拿在手中", 560, 44, 28, 34, bold=True, color=YELLOW, align="Left", pivot="Left",
                       id="lbGuide"),
             ]),
-            obj("Items", (x0 + 60 + item_w / 2 + 4, y0 + 20), [
+            obj("Items", (x0 + 58 + item_w / 2, y0), [
                 {"type": "UIPanel", "alpha": 0, "depth": 2},
                 tween("TweenAlpha", 0, 1, 0.2, method="Linear", id="backpackFade",
                       finished=("root", "OnFadeFinished")),
                 {"type": "UIGrid", "id": "backpackGrid", "arrangement": "Horizontal", "cellWidth": item_w,
-                 "cellHeight": item_h, "maxPerLine": per_line},
+                 "cellHeight": -item_h, "maxPerLine": per_line},
             ], items),
         ], id="Group", active=False),
     ], id="root", comment=(
-        "The match's backpack: the opening button at the left, and a row of one button per catalogue weapon "
+        "The match's backpack: the opening button at the bottom-left corner beside the walking buttons, and rows of one button per catalogue weapon "
         "(ButtonPack<id>), of which the owned weapons still available in this wave show. No widget root of "
         "its own: it goes under the control panel, so it shows only while the match's controls do. The "
         "match controller's `backpackUI` links it."))
@@ -343,10 +349,10 @@ def daily_reward():
         tween("TweenPosition", [-170, -415, 0], [-170, -215, 0], 0.4, id="collectRise"),
     ], [obj("Caption", (0, 0), [label("领取", 240, 60, 40, 57, bold=True)])], id="ButtonCollect")
     doubled = obj("ButtonCollectX2", (170, -215), [
-        sprite("bt_free_video", 300, 96, 56, sliced=30), {"type": "UIBoxCollider"},
+        video_face(300, 96, 56), {"type": "UIBoxCollider"},
         dict(click("root", "CollectX2"), id="btnCollectX2"),
         tween("TweenPosition", [170, -415, 0], [170, -215, 0], 0.4, id="doubleRise"),
-    ], [obj("Caption", (30, 0), [label("双倍领取", 200, 60, 38, 57, bold=True)])], id="ButtonCollectX2")
+    ], [play_icon(300, 96, 56), obj("Caption", (30, 0), [label("双倍领取", 200, 60, 38, 57, bold=True)])], id="ButtonCollectX2")
     return obj("DailyReward", (0, 0), [
         {"type": "UIRoot", "depth": 50},
         {"type": "DailyRewardUI", "Panel": ref("Panel"), "rewards": REWARDS,

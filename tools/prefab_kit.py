@@ -9,6 +9,9 @@ GREEN = "#22D61F"
 GREY = "#C8C8C8"
 ORANGE = "#FF9228"
 
+# A dimmer or backdrop covers the whole screen, whatever its shape (the widget is sized each frame).
+FILL = {"type": "UIAnchor", "fillScreen": True}
+
 
 def ref(path, sub=None):
     r = {"ref": path}
@@ -73,6 +76,17 @@ def label(text, w, h, size, depth, bold=False, color=None, align=None, pivot=Non
     if lines:
         c["maxLineCount"] = lines
     return c
+
+
+# A video button: the plain green face ("bt_video", sliced to any size) and the round play icon as a
+# picture of its own at the face's left end, so the icon stays round however the face stretches.
+def video_face(w, h, depth, id=None):
+    return sprite("bt_video", w, h, depth, sliced=30, id=id)
+
+
+def play_icon(w, h, depth):
+    d = round(h * 0.58)
+    return obj("PlayIcon", (round(-w / 2 + h / 2), 0), [sprite("icon_play_round", d, d, depth + 1)])
 
 
 def click(target, method, argument=None):

@@ -11,7 +11,9 @@ colour of its stone and of the lit top edges) and its own mix of hazards.
 Units: the arena is the plane x = 0, y up, z across (+z is the screen's left). The camera shows
 y from -2 to 10 and, at 16:9, z from -10.67 to 10.67; at 4:3 only z from -8 to 8. The arena is
 walled in at z = +-7.85 so that it is the same, and wholly in view, at both: beyond the walls, seen
-only on wide screens, the floor just runs on to the screen's edge. The HUD covers the view above
+only on wide screens, the floor just runs on to the screen's edge (a phone's 20:9 shows z to 13.3:
+the floor's picture runs on farther than its collider). On screens narrower than 4:3 the camera
+(ArenaFraming) shows more sky, so the walls' pictures reach higher than their colliders. The HUD covers the view above
 y = 8.3, so nothing to stand on is higher than 6.4.
 
 The rules the tables keep (the generator refuses a stage that breaks one):
@@ -41,6 +43,11 @@ INNER = 7.85           # the walls' inner faces: 4:3 shows z up to 8
 WALL_THICKNESS = 0.4
 WALL_TOP = 12.0        # above the arena's invisible top edge (11.5), so nobody gets over
 OUTER = 10.9           # the floor runs on to the edge of a 16:9 view (10.67)
+# What is drawn reaches farther than what is solid, for the screens that show more: the floor's
+# picture runs on to the edge of any view up to 5:1 (the camera's half width there is 30), the
+# walls' up to the top of the view on screens narrow enough for the camera to show more sky.
+LOOK_OUTER = 30.0
+LOOK_TOP = 24.0
 FLOOR_BOTTOM = -2.6    # below the view's bottom (-2)
 PLATFORM_THICKNESS = 0.3
 EDGE_HEIGHT = 0.07     # the lit top edge of walkable surfaces
@@ -498,13 +505,27 @@ def look(name, w, h, color, order=-1, x=0.0, y=0.0, z=0.0):
                             "sortingOrder": order}]}
 
 
+def drawn(b):
+    """The part of the view a box's picture covers: the box, but the floor's outer ends run on to
+    LOOK_OUTER and the walls up to LOOK_TOP."""
+    z0, z1, y1 = b.z0, b.z1, b.y1
+    if b.kind == "floor" and b.y1 <= 0:
+        z0 = -LOOK_OUTER if z0 <= -OUTER + 1e-6 else z0
+        z1 = LOOK_OUTER if z1 >= OUTER - 1e-6 else z1
+    if b.kind == "wall":
+        y1 = LOOK_TOP
+    return z0, z1, b.y0, y1
+
+
 def solid(b, stone, edge, tops):
     w, h = b.z1 - b.z0, b.y1 - b.y0
     zc = (b.z0 + b.z1) / 2
-    children = [look("Look", w, h, stone)]
+    lz0, lz1, ly0, ly1 = drawn(b)
+    children = [look("Look", r(lz1 - lz0), r(ly1 - ly0), stone, y=r((ly0 + ly1) / 2 - (b.y0 + h / 2)),
+                     z=r((lz0 + lz1) / 2 - zc))]
     # The lit edge on the parts of the top that are open to stand on, nearer the camera than the
-    # stone so that it draws over it.
-    spans = [(z0, z1) for o, z0, z1 in tops if o is b]
+    # stone so that it draws over it; it runs on with the picture.
+    spans = [(lz0 if z0 <= b.z0 + 1e-6 else z0, lz1 if z1 >= b.z1 - 1e-6 else z1) for o, z0, z1 in tops if o is b]
     for k, (z0, z1) in enumerate(spans):
         children.append(look("Edge" if len(spans) == 1 else "Edge%d" % (k + 1), r(z1 - z0), EDGE_HEIGHT, edge,
                              x=-0.01, y=r(h / 2 - EDGE_HEIGHT / 2), z=r((z0 + z1) / 2 - zc)))
@@ -555,7 +576,7 @@ def saw(name, a, b):
 def turret(name, z, y, cable):
     out = [{"prefab": "LaserTurret", "name": name, "transform": {"position": [0, r(y), z]}}]
     if cable:
-        top = WALL_TOP
+        top = LOOK_TOP
         out.insert(0, dict(look(name + "Cable", 0.08, r(top - y), CABLE, order=-1),
                            transform={"position": [0, r((top + y) / 2), z], "rotation": [0, 90, 0]}))
     return out

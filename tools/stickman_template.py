@@ -237,13 +237,15 @@ def build():
     hp = {"name": "HpGroup", "id": "HpGroup", "components": [
         {"type": "FollowTransform", "transformToFollow": {"ref": "Head"}}],
         "children": [
-            {"name": "HpBack", "transform": {"position": [0, 0.42, 0], "rotation": [0, 90, 0]},
-             "components": [{"type": "SpriteRenderer", "sprite": "bar_bg", "size": [0.99, 0.1],
+            # Over the head, about 80 x 9 pixels at 1280 x 720 (the match scales the player's a little
+            # larger): readable at a glance in the middle of a fight.
+            {"name": "HpBack", "transform": {"position": [0, 0.5, 0], "rotation": [0, 90, 0]},
+             "components": [{"type": "SpriteRenderer", "sprite": "bar_bg", "size": [1.42, 0.21],
                              "sortingLayerName": "Top", "sortingOrder": 1}]},
-            {"name": "HpBar", "transform": {"position": [0, 0.42, 0], "rotation": [0, 90, 0],
+            {"name": "HpBar", "transform": {"position": [0, 0.5, 0], "rotation": [0, 90, 0],
                                             "scale": [1.9, 0.3, 1]},
              "components": [{"type": "SpriteRenderer", "id": "HpBarSprite", "sprite": "bar_fill",
-                             "size": [0.5, 0.3], "sortingLayerName": "Top", "sortingOrder": 2}]}]}
+                             "size": [0.7, 0.5], "sortingLayerName": "Top", "sortingOrder": 2}]}]}
 
     effects = {"name": "Effects", "children": [
         effect("JumpEffect", bursts=[{"time": 0, "count": 12}], startSpeedMin=1, startSpeedMax=2.5,

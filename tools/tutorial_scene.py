@@ -33,7 +33,7 @@ PREFABS = os.path.join(ROOT, "assets", "prefabs")
 SCENES = os.path.join(ROOT, "assets", "scenes")
 GAMEPLAY = os.path.join(SCENES, "Gameplay.json")
 
-from prefab_kit import GREY, YELLOW, label, obj, ref, sprite
+from prefab_kit import FILL, GREY, YELLOW, label, obj, ref, sprite
 from prefab_kit import tween as kit_tween
 # Slot colours: the player's green, the opponents' red, then blue and yellow, as in a match.
 COLORS = ["#22D61F", "#DA3735", "#3A8DFF", "#FFEA00"]
@@ -70,15 +70,16 @@ END_TEXT = "你已经掌握了战斗的基本操作。"
 END_REWARD = "+500"
 FINISH_TEXT = "进入游戏"
 
-# The hints of the second panel, in the order they pop up: name, position, text, width, where the
-# arrow points from the hint (down, right) and how far along the hint's edge it sits. Each sits
-# beside the control panel's buttons it names (walking bottom left, jump and attack bottom right,
-# the power-ups above them), never on one, and clear of where the player's stickman stands.
+# The hints of the second panel, in the order they pop up: name, where it stands (the screen corner
+# or edge its buttons keep to, and the offset from it, as the control panel's own anchors), text,
+# width, where the arrow points from the hint (down, right) and how far along the hint's edge it
+# sits. Each sits over the control panel's buttons it names (walking bottom left, jump and attack
+# bottom right, the power-ups in the middle of the bottom edge), never on one.
 HINTS = [
-    ("HintWalk", (-457, -100), "按住走动", 190, "down", 0),
-    ("HintJump", (125, -285), "跳跃，空中再跳", 230, "right", 0),
-    ("HintAttack", (500, 40), "攻击 · 丢枪", 200, "down", 70),
-    ("HintPowerUps", (235, -40), "道具", 120, "down", 0),
+    ("HintWalk", ("BottomLeft", (109, 188)), "按住走动", 190, "down", 0),
+    ("HintJump", ("BottomRight", (-208, 188)), "跳跃，空中再跳", 230, "down", 31),
+    ("HintAttack", ("BottomRight", (-125, 252)), "攻击 · 丢枪", 200, "down", 70),
+    ("HintPowerUps", ("Bottom", (0, 183)), "道具", 120, "down", 0),
 ]
 
 # Motion: the dialog slides down into place, the hints and the end dialog grow in.
@@ -117,12 +118,14 @@ def panel(name, title, text, btn):
     ], id=name, active=name == "PanelFirst")
 
 
-def hint(name, pos, text, width, arrow, along):
+def hint(name, place, text, width, arrow, along):
     # The arrow sits on the hint's edge toward what it points at.
     arrow_at, picture = {"down": ((along, -58), "hint_arrow"),
                          "right": ((width // 2 + 34, along), "hint_arrow_right")}[arrow]
     arrow_obj = obj("Arrow", arrow_at, [sprite(picture, 52, 52, 42)])
-    return obj(name, pos, [tween("TweenScale", [0, 0, 1], [1, 1, 1], HINT_POP)], [
+    side, offset = place
+    return obj(name, (0, 0), [{"type": "UIAnchor", "side": side, "offset": list(offset)},
+                              tween("TweenScale", [0, 0, 1], [1, 1, 1], HINT_POP)], [
         obj("Box", (0, 0), [sprite("panel", width, 64, 40, sliced=18)]),
         obj("Text", (0, 0), [label(text, width - 24, 52, 28, 41, bold=True, color=YELLOW)]),
         arrow_obj,
@@ -151,7 +154,7 @@ def tutorial_ui():
     start = obj("PanelStart", (0, 0), [], [controls, dialog] + hints, id="PanelStart")
     end = obj("PanelPost", (0, 0), [], [
         # Dims the fight, which goes on behind the end panel.
-        obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, 45, color="#07080C80")]),
+        obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, 45, color="#07080C80"), FILL]),
         obj("EndDialog", (0, 10), [tween("TweenScale", [0.3, 0.3, 1], [1, 1, 1], END_POP, id="endPop")], [
             obj("Box", (0, 0), [sprite("panel", 640, 400, 50, sliced=24)]),
             obj("Title", (0, 140), [label(END_TITLE, 560, 70, 54, 52, bold=True, color=YELLOW)]),
@@ -183,8 +186,14 @@ def tutorial_ui():
 def camera(extra=()):
     return {"id": "camera", "name": "Main Camera", "tag": "MainCamera",
             "transform": {"position": [-10, CAMERA_Y, 0], "rotation": [0, 90, 0]},
-            "components": [{"type": "Camera", "orthographicSize": CAMERA_SIZE}, {"type": "CameraShakeController"}]
-            + list(extra)}
+            "components": [{"type": "Camera", "orthographicSize": CAMERA_SIZE}, {"type": "CameraShakeController"},
+                           framing()] + list(extra)}
+
+
+# Keeps the arena between its walls in view on narrow screens, the view's bottom under the floor.
+def framing():
+    return {"type": "ArenaFraming", "halfWidth": stages.INNER + stages.WALL_THICKNESS,
+            "viewBottom": CAMERA_Y - CAMERA_SIZE, "minSize": CAMERA_SIZE}
 
 
 def stage_object(stage, name, sid, root_on_ground, backgrounds):

@@ -4,7 +4,7 @@ MainMenu.json, Options.json, ContinueOffer.json) for the 1280 x 720 reference la
 import os
 import sys
 
-from prefab_kit import GREEN, GREY, ORANGE, YELLOW, click, label, obj, ref, sprite, tween
+from prefab_kit import FILL, GREEN, GREY, ORANGE, YELLOW, click, label, obj, play_icon, ref, sprite, tween, video_face
 from prefab_kit import write as write_prefab
 
 # Run from anywhere: the prefabs land in the repository's assets unless a folder is given.
@@ -80,44 +80,64 @@ def pregame():
                icon=("icon_play", -110, 44, 22)),
         obj("FreeTrial", (430, -235), [], [
             obj("Weapon", (0, 70), [sprite("no_weapon_sprite", 120, 60, 31, id="sprWeapon")]),
-            button("ButtonTryFreeWeapon", (0, 0), "bt_free_video", 250, 90, 30, "root", "TryFreeWeaponAndStart",
-                   "试用", size=34),
+            button("ButtonTryFreeWeapon", (0, 0), "bt_video", 250, 90, 30, "root", "TryFreeWeaponAndStart",
+                   "试用", size=34, children=[play_icon(250, 90, 30)]),
         ], id="FreeTrial", active=False),
     ], id="PreGame")
 
 
-def fighter_tag(i, pos, text):
-    return obj(f"Fighter{i}", pos, [], [
-        obj("Name", (0, 10), [label(text, 150, 30, 22, 22, bold=True, id=f"name{i}")]),
-        obj("Bar", (0, -10), [sprite("white", 130, 8, 21, id=f"bar{i}")]),
+def anchor(side, x=0, y=0):
+    return {"type": "UIAnchor", "side": side, "offset": [x, y]}
+
+
+# The fight's bars keep to the band over the arena's highest footing (the view above y = 8.3, the
+# top 100 reference units at 16:9), so nothing covers where a fighter stands.
+# The bars' tracks along the top edge let a fighter flying past show through (the fills, the
+# fighters' colours, stay solid).
+TRACK = "#FFFFFFA0"
+# The top-right corner stays free for one small button of the fight (pause).
+CORNER_BUTTON = 104
+
+
+def fighter_tag(i, x, text):
+    # A fighter's name over its health; dead, the tag dims and a cross strikes it (IngameUI).
+    return obj(f"Fighter{i}", (x, 0), [], [
+        obj("Name", (0, 11), [label(text, 96, 26, 20, 22, bold=True, id=f"name{i}")]),
+        obj("Back", (0, -12), [sprite("white", 92, 12, 20, color="#00000070")]),
+        obj("Bar", (-44, -12), [sprite("white", 88, 8, 21, pivot="Left", filled=True, id=f"bar{i}")]),
+        obj("Dead", (0, -2), [sprite("icon_close", 34, 34, 23)], id=f"dead{i}", active=False),
     ])
 
 
 def inplay():
+    top = -18  # the bars close under the top edge, clear of the band a jump from the top footing reaches
     return obj("InPlay", (0, 0), [], [
-        obj("PlayerHealth", (-598, 322), [], [
-            obj("Heart", (0, 0), [sprite("heart", 44, 44, 22)]),
-            obj("Back", (160, 0), [sprite("bar_bg", 280, 32, 20, sliced=12)]),
-            obj("Fill", (24, 0), [sprite("bar_fill", 272, 24, 21, color=GREEN, pivot="Left", filled=True,
+        # The top left holds the player's own bars, health over the level's progress; the middle of
+        # the top edge stays free, for that is where fighters fly when they jump off the highest
+        # footing.
+        obj("PlayerHealth", (0, 0), [anchor("TopLeft", 28, top)], [
+            obj("Heart", (0, 0), [sprite("heart", 40, 40, 22)]),
+            obj("Back", (134, 0), [sprite("bar_bg", 224, 24, 20, sliced=12, color=TRACK)]),
+            obj("Fill", (28, 0), [sprite("bar_fill", 212, 16, 21, color=GREEN, pivot="Left", filled=True,
                                          id="sprHealth")]),
-            obj("Outfit", (24, -38), [label("", 300, 32, 22, 22, color=GREY, align="Left", pivot="Left",
+            obj("Outfit", (258, 0), [label("", 200, 28, 20, 22, color=GREY, align="Left", pivot="Left",
                                             id="lbOutfit")]),
         ]),
-        obj("LevelBar", (40, 322), [], [
-            obj("Caption", (-160, 0), [label("关卡 1", 140, 40, 28, 22, bold=True, align="Right", pivot="Right",
-                                             id="lbCLevel")]),
-            obj("Back", (0, 0), [sprite("bar_bg", 300, 32, 20, sliced=12)]),
-            obj("Fill", (-146, 0), [sprite("bar_fill", 292, 24, 21, color=YELLOW, pivot="Left", filled=True,
-                                           fill=0, id="sprLevelProgress")]),
-            obj("Next", (184, 0), [sprite("level_badge", 56, 56, 22)], [
-                obj("Number", (0, 0), [label("2", 48, 40, 28, 23, bold=True, color=YELLOW, id="lbNLevel")]),
+        obj("LevelBar", (0, 0), [anchor("TopLeft", 28, top - 33)], [
+            obj("Caption", (-20, 0), [label("关卡 1", 100, 30, 22, 22, bold=True, align="Left", pivot="Left",
+                                            id="lbCLevel")]),
+            obj("Back", (170, 0), [sprite("bar_bg", 160, 18, 20, sliced=9, color=TRACK)]),
+            obj("Fill", (94, 0), [sprite("bar_fill", 152, 12, 21, color=YELLOW, pivot="Left", filled=True,
+                                         fill=0, id="sprLevelProgress")]),
+            obj("Next", (268, 0), [sprite("level_badge", 32, 32, 22)], [
+                obj("Number", (0, 0), [label("2", 30, 28, 18, 23, bold=True, color=YELLOW, id="lbNLevel")]),
             ]),
         ]),
-        obj("Fighters", (0, 0), [], [
-            fighter_tag(0, (372, 322), "You"),
-            fighter_tag(1, (532, 322), "Enemy 2"),
-            fighter_tag(2, (372, 278), "Enemy 3"),
-            fighter_tag(3, (532, 278), "Enemy 4"),
+        obj("Fighters", (0, 0), [anchor("TopRight", -CORNER_BUTTON, top)], [
+            fighter_tag(0, -348, "You"),
+            fighter_tag(1, -248, "Enemy 2"),
+            fighter_tag(2, -148, "Enemy 3"),
+            fighter_tag(3, -48, "Enemy 4"),
         ]),
         obj("CentreText", (0, 110), [
             dict(label("", 1000, 170, 128, 40, bold=True, color="#FFFFFF00", id="lbTime"), effectDistance=5),
@@ -136,13 +156,18 @@ def result_line(name, y, mission_id, coin_id):
     ])
 
 
+# Over the arena but under the results window (depth 30), so the bursts frame the coin figures
+# without crossing them.
+FIREWORK_DEPTH = 25
+
+
 def firework(i, color, end):
     return obj(f"Firework{i}", (0, 0), [{
         "type": "ParticleSystem", "playOnAwake": False, "looping": False, "duration": 0.1,
         "rateOverTime": 0, "bursts": [{"time": 0, "count": 90}, {"time": 0.08, "count": 30}], "shape": "Sphere",
         "startLifetimeMin": 0.8, "startLifetimeMax": 1.2, "startSpeedMin": 160, "startSpeedMax": 400,
         "startSizeMin": 14, "startSizeMax": 24, "startColor": color, "colorEnd": end,
-        "gravityModifier": 14, "drag": 2, "maxParticles": 240, "sprite": "particle", "sortingOrder": 60,
+        "gravityModifier": 14, "drag": 2, "maxParticles": 240, "sprite": "particle", "sortingOrder": FIREWORK_DEPTH,
         "id": f"firework{i}"}])
 
 
@@ -153,8 +178,9 @@ def postgame():
                                                    id="buttonsIn")], [
         button("ButtonMenu", (0, 0), "bt_select", 290, 100, 40, "root", "ToMenu", "菜单", size=40),
         button("ButtonReplay", (320, 0), "bt", 290, 100, 40, "root", "Replay", "再玩一次", size=40),
-        obj("ButtonCoinVideo", (640, 0), [sprite("bt_free_video", 290, 100, 40, sliced=30),
+        obj("ButtonCoinVideo", (640, 0), [video_face(290, 100, 40),
                                           {"type": "UIBoxCollider"}, click("root", "GetMoreCoinEndgame")], [
+            play_icon(290, 100, 40),
             obj("Multiplier", (30, 18), [label("获得 x4 金币", 210, 36, 26, 42, bold=True, id="lbGetMulti")]),
             obj("Coins", (30, -20), [label("+0", 210, 36, 28, 42, bold=True, color=YELLOW, id="lbCoinVideo")]),
         ], id="ButtonCoinVideo", active=False),
@@ -238,6 +264,7 @@ def ingame():
         "sprWeapon": ref("sprWeapon"),
         "sprHealthBar": [ref(f"bar{i}") for i in range(4)],
         "lbName": [ref(f"name{i}") for i in range(4)],
+        "deadMark": [ref(f"dead{i}") for i in range(4)],
     }
     return obj("IngameUI", (0, 0), [{"type": "UIRoot", "depth": 10}, ui], [
         obj("Panel", (0, 0), [], [pregame(), inplay(), postgame()], id="Panel", active=False),
@@ -278,9 +305,11 @@ def mainmenu():
         {"type": "MenuUI", "Panel": ref("Panel"), "outmenu": ref("Buttons")},
     ], [
         obj("Panel", (0, 0), [], [
-            obj("Title", (0, 262), [label("RAGBRAWL", 900, 130, 110, 10, bold=True, color=YELLOW)]),
-            obj("Level", (0, 178), [label("关卡 1", 400, 60, 44, 10, bold=True, id="lbLevelOutMenu")]),
+            # The title and the level caption belong to the menu's own face: they go with its buttons
+            # when the shop, the options or the missions open over it.
             obj("Buttons", (0, 0), [], [
+                obj("Title", (0, 262), [label("RAGBRAWL", 900, 130, 110, 10, bold=True, color=YELLOW)]),
+                obj("Level", (0, 178), [label("关卡 1", 400, 60, 44, 10, bold=True, id="lbLevelOutMenu")]),
                 obj("ButtonPlay", (0, -250), [
                     sprite("bt", 340, 120, 20, sliced=30), {"type": "UIBoxCollider"}, click("root", "PlayGame"),
                     dict(tween("TweenScale", [0, 0, 1], [1, 1, 1], 0.35, id="playButtonPop", real=True),
@@ -326,8 +355,8 @@ def options():
          "allLanguages": ["中文", "English", "Tiếng Việt"], "tweener": ref("windowPop")},
     ], [
         obj("Panel", (0, 0), [], [
-            # Dims the menu's title and caption, which stay on screen while the options are open.
-            obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, 45, color="#07080CB4")]),
+            # Dims the showcase fight behind the options.
+            obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, 45, color="#07080CB4"), FILL]),
             obj("Window", (0, -62), [sprite("panel", 620, 430, 50, sliced=24),
                                    tween("TweenScale", [0.6, 0.6, 1], [1, 1, 1], 0.25, id="windowPop",
                                          real=True)], [
@@ -362,14 +391,15 @@ def continue_offer():
          "sprBar": ref("sprBar"), "lbTimeCount": ref("lbTimeCount"), "payButton": ref("ButtonPayToContinue")},
     ], [
         obj("Panel", (0, 0), [tween("TweenScale", [0.6, 0.6, 1], [1, 1, 1], 0.25, id="offerPop")], [
-            obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, 1, color="#07080CA0")]),
+            obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, 1, color="#07080CA0"), FILL]),
             obj("Window", (0, 0), [sprite("panel", 660, 440, 2, sliced=24)], [
                 obj("Title", (0, 165), [label("继续战斗？", 560, 70, 50, 4, bold=True, color=YELLOW)]),
                 obj("Count", (0, 88), [label("9", 160, 90, 80, 4, bold=True, id="lbTimeCount")]),
                 obj("BarBack", (0, 28), [sprite("white", 368, 24, 3, color="#00000080")]),
                 obj("Bar", (-180, 28), [sprite("white", 360, 16, 4, color=YELLOW, pivot="Left", id="sprBar")]),
-                obj("ButtonWatchToContinue", (-152, -62), [sprite("bt_free_video", 280, 100, 4, sliced=30),
+                obj("ButtonWatchToContinue", (-152, -62), [video_face(280, 100, 4),
                                                           {"type": "UIBoxCollider"}, click("root", "WatchAdsToRevive")], [
+                    play_icon(280, 100, 4),
                     obj("Label", (30, 0), [label("看视频复活", 190, 60, 32, 6, bold=True)]),
                 ], id="ButtonWatchToContinue"),
                 obj("ButtonPayToContinue", (152, -62), [sprite("bt", 280, 100, 4, sliced=30),

@@ -1,6 +1,8 @@
 // The match controller's own part: start-up, the main menu, the developer keys, clearing a match.
 #include "match/game.h"
 
+#include <algorithm>
+
 #include "control/ai_controller.h"
 #include "control/controller.h"
 #include "daily/daily_mission_controller.h"
@@ -196,8 +198,17 @@ Routine Game::ShowBtns(bool start) {
         t->ResetToBeginning();
     }
     if (PlayButtonTween) PlayButtonTween->ResetToBeginning();
+    // The highest button rises first and each one under it after: a button that set off later
+    // and from lower down never catches up with the one above, so none passes through another
+    // whatever order the scene lists them in.
+    std::vector<Ref<TweenPosition>> order;
+    for (std::size_t i = 0; i < MenuButtonTween.size(); ++i)
+        if (MenuButtonTween[i]) order.push_back(MenuButtonTween[i]);
+    std::stable_sort(order.begin(), order.end(), [](const Ref<TweenPosition>& a, const Ref<TweenPosition>& b) {
+        return a->to.y > b->to.y;
+    });
     if (start) co_await WaitRealtime(kFirstMenuPause);
-    for (const auto& t : MenuButtonTween) {
+    for (const auto& t : order) {
         co_await WaitRealtime(kButtonGap);
         if (t) t->PlayForward();
     }

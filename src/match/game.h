@@ -181,7 +181,7 @@ public:
     static constexpr float kSlowMotionSeconds = 1;      // real time
     static constexpr float kStageSwapWait = 0.8f;
     static constexpr float kResultsAfter = 2.5f;
-    static constexpr float kPlayerBarScale = 1.0f, kEnemyBarScale = 0.75f;
+    static constexpr float kPlayerBarScale = 1.15f, kEnemyBarScale = 1.0f;
     static constexpr Color kPlayerBarColor = Color::Bytes(34, 214, 31, 255);
     static constexpr Color kEnemyBarColor = Color::Bytes(218, 55, 53, 255);
     static constexpr float kPlayerDamageReduce = 0.75f;  // the player takes three quarters of a hit

@@ -13,6 +13,7 @@
 #include "services/zuad.h"
 #include "services/zufa.h"
 #include "services/zuso.h"
+#include "stickman/character_health.h"
 #include "stickman/character_information.h"
 #include "weapons/weapon.h"
 
@@ -54,6 +55,7 @@ RB_REFLECT(IngameUI, GameUI) {
     t.Field("sprWeapon", &IngameUI::sprWeapon);
     t.Field("sprHealthBar", &IngameUI::sprHealthBar);
     t.Field("lbName", &IngameUI::lbName);
+    t.Field("deadMark", &IngameUI::deadMark);
     t.Field("lbPowerUpCount", &IngameUI::lbPowerUpCount);
     t.Field("gridPowerUps", &IngameUI::gridPowerUps);
     t.Op("StartPlayGame", &IngameUI::StartPlayGame);
@@ -111,6 +113,10 @@ void IngameUI::Start() {
 
 void IngameUI::OnDestroy() { ListenToPowerUps(false); }
 
+void IngameUI::LateUpdate() {
+    if (panelInplay && panelInplay->activeInHierarchy()) ShowScoreboard();
+}
+
 void IngameUI::ListenToPowerUps(bool on) {
     if (on) {
         Controller* controller = game ? game->playerController.get() : nullptr;
@@ -164,6 +170,19 @@ void IngameUI::ShowPostGame(int level, bool win) {
 // ---------------------------------------------------------------------------------------------
 // In play
 // ---------------------------------------------------------------------------------------------
+
+void IngameUI::ShowScoreboard() {
+    if (!game) return;
+    for (std::size_t slot = 0; slot < sprHealthBar.size(); ++slot) {
+        CharacterInformation* f = slot < game->players.size() ? game->players[slot].get() : nullptr;
+        CharacterHealth* h = f ? f->characterHealth.get() : nullptr;
+        bool down = !f || !f->isAlive;
+        float share = h && h->maxHealth > 0 && !down ? h->currentHealth / h->maxHealth : 0;
+        if (UISprite* bar = sprHealthBar[slot].get()) bar->SetFillAmount(share);
+        if (slot < deadMark.size() && deadMark[slot]) deadMark[slot]->SetActive(down);
+        if (slot < lbName.size() && lbName[slot]) lbName[slot]->SetAlpha(down ? kDeadTagAlpha : 1);
+    }
+}
 
 void IngameUI::ShowTime(std::string text, float duration) {
     if (!lbTime) return;

@@ -66,6 +66,7 @@ public:
     Ref<UISprite> sprWeapon;
     std::vector<Ref<UISprite>> sprHealthBar;   // one per fighter slot, tinted by the match
     std::vector<Ref<UILabel>> lbName;          // one per fighter slot, tinted by the match
+    std::vector<Ref<GameObject>> deadMark;     // one per fighter slot, shown while it is down
     std::vector<Ref<UILabel>> lbPowerUpCount;  // the three power-ups in catalogue order
     Ref<UIGrid> gridPowerUps;
 
@@ -93,6 +94,9 @@ public:
     // "x" + stock for each power-up with stock, else nothing. Also runs on the player
     // controller's OnPowerUpCountChange, which this panel listens to.
     void ShowPowerUpCount();
+    // The scoreboard: each slot's bar filled to its fighter's health, and a fallen fighter's tag
+    // dimmed and struck. Runs every frame while the fight is shown.
+    void ShowScoreboard();
 
     // --- bound to buttons
     void StartPlayGame();
@@ -130,6 +134,7 @@ public:
     // Without a `game` link in the scene data, the scene's match controller; then the power-up
     // counts follow its player controller.
     void Start() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     // Results-screen tuning.
@@ -149,6 +154,8 @@ public:
     static constexpr float kFireworkDelay = 0.5f;
     static constexpr float kFireworkGap = 0.75f;
     static constexpr float kFireworkDepth = -200;
+    // A fallen fighter's tag stays readable but steps back.
+    static constexpr float kDeadTagAlpha = 0.4f;
 
 private:
     void ShowPanels(bool pregame, bool inplay, bool postGame);

@@ -1,6 +1,6 @@
 // The widget toolkit: every screen of the game (menus, shop, HUD, results, floating numbers).
 //
-// [SECTION] Layout      — UIRoot, UIPanel, UIWidget: the 1280 × 720 reference layout
+// [SECTION] Layout      — UIRoot, UIPanel, UIWidget, UIAnchor: the 1280 × 720 reference layout
 // [SECTION] Widgets     — UILabel (colour tags), UISprite (pictures, fill), UITexture
 // [SECTION] Touch       — UIBoxCollider hit areas, UIButton events wired in scene data, UITouchHandler
 // [SECTION] Containers  — UIGrid, UIScrollView
@@ -48,6 +48,10 @@ public:
     // units from the object's origin, before its own scale and rotation. False when no UIRoot is
     // above it, when it is scaled flat or the screen has no size, so that no such point exists.
     static bool ScreenToLocal(const Transform* t, Vector2 screen, Vector2& local);
+    // What hides the world now: the screen rectangles (pixels, bottom left) of the pictures drawn
+    // over it (sprites, filled to their fill, and textures; not texts or particles) whose alpha,
+    // with everything above them, reaches `minAlpha`. Clipped pictures are cut to their clip.
+    static std::vector<Rect> OpaqueRects(float minAlpha);
 };
 
 // A group of widgets with its own depth, an alpha that multiplies into everything under it, and
@@ -87,6 +91,33 @@ public:
 
     // Engine: set by a pressed button on its object.
     float pressTint = 1;
+};
+
+// Keeps its object at a point of the screen's visible part (a corner, the middle of an edge, or the
+// centre) plus `offset`, so a layout made for 1280 × 720 reaches the edges of wider and taller
+// screens instead of staying in a 16:9 box. With `safeArea` the point moves in by SafeMargin():
+// rounded corners, a phone's notch and fingers at the bezel. Placed when it starts and again after
+// every Update (a resized window follows on the next frame); the offset is in reference units, x to
+// the right, y up. Move the children of an anchored object, not the object: the anchor owns its place.
+class UIAnchor : public Component {
+    RB_TYPE(UIAnchor)
+public:
+    UIPivot side = UIPivot::Center;
+    Vector2 offset;
+    bool safeArea = true;
+    // The widget on the object covers the whole screen, whatever its shape and whatever scale its
+    // parents have (a popping panel's dimmer): centred, sized to the visible part plus a pixel.
+    bool fillScreen = false;
+
+    // The inset of the safe area from each screen edge, in reference units: x for the left and
+    // right edges, y for the top and bottom.
+    static Vector2 SafeMargin();
+    // The anchored point relative to the UIRoot, in reference units.
+    Vector2 Point() const;
+    void Apply();
+
+    void OnEnable() override;
+    void LateUpdate() override;
 };
 
 // ---------------------------------------------------------------------------------------------

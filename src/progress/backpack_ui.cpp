@@ -42,6 +42,8 @@ void BackpackUI::Start() {
 
 void BackpackUI::InitBackPack(std::vector<int> weapons) {
     backPackWeapons = std::move(weapons);
+    // A new wave or match opens on a closed backpack, whatever the last one left open.
+    if (show) HideBackPack();
     SetBackPackButtons();
 }
 
@@ -102,8 +104,12 @@ void BackpackUI::OnFadeFinished() {
 void BackpackUI::EquipWeapon(int id) {
     Game* g = game ? game.get() : Game::instance();
     CharacterInformation* player = g && g->playerController ? g->playerController->info.get() : nullptr;
-    // A frozen stickman takes nothing, and neither does a fallen one: the weapon would be lost.
-    if (!player || player->freeze || !player->isAlive) return;
+    // A frozen stickman takes nothing, and neither does a fallen one: the weapon would be lost. The
+    // choice is made all the same, so the row and its guide close and the weapon stays packed.
+    if (!player || player->freeze || !player->isAlive) {
+        if (show) HideBackPack();
+        return;
+    }
     auto it = std::find(backPackWeapons.begin(), backPackWeapons.end(), id);
     if (it == backPackWeapons.end()) return;
     backPackWeapons.erase(it);

@@ -81,16 +81,22 @@ TEST_F(Backpack, AnUpgradedWeaponArrivesAtItsLevelAndEachIsTakenOncePerWave) {
     Frames(20);
     EXPECT_FALSE(backpack->backpackTweener->gameObject()->activeInHierarchy()) << "a closed row takes no touches";
 
-    // Frozen (the freeze power-up's other side, say), nothing is taken and it stays open.
+    // Frozen (the freeze power-up's other side, say), nothing is taken, but the choice closes the
+    // row and its guide all the same: neither stays over the fight.
     test::PressButton("ButtonBackpack");
     Frames(20);
     Player()->Freeze(true);
     test::PressButton("ButtonPack1");
-    EXPECT_TRUE(backpack->show);
+    EXPECT_FALSE(backpack->show);
+    EXPECT_FALSE(backpack->lbGuide->gameObject()->activeInHierarchy());
+    Frames(20);
+    EXPECT_FALSE(backpack->backpackTweener->gameObject()->activeInHierarchy());
     EXPECT_EQ(backpack->backPackWeapons, std::vector<int>{kRevolver});
     Player()->DeFreeze();
 
     // The last weapon: the group goes and the backpack closes.
+    test::PressButton("ButtonBackpack");
+    Frames(20);
     test::PressButton("ButtonPack1");
     EXPECT_EQ(Held()->id, kRevolver);
     EXPECT_TRUE(backpack->backPackWeapons.empty());
@@ -118,6 +124,23 @@ TEST_F(Backpack, ANewWaveRefillsIt) {
     Frames(4 * 60);  // the wave change and the next count-down
     EXPECT_EQ(backpack->backPackWeapons, std::vector<int>{kPistol});
     EXPECT_TRUE(GroupShown());
+}
+
+TEST_F(Backpack, ALeftOpenBackpackClosesForTheNextWave) {
+    PersistenData::SetWeaponLevel(kPistol, 0);
+    Prefs::SetInt("QuickPlayLevel", 23);
+    StartFight();
+    test::PressButton("ButtonBackpack");
+    Frames(20);
+    ASSERT_TRUE(backpack->lbGuide->gameObject()->activeInHierarchy());
+    InputSystem::Get().QueueKey(KeyCode::H, true);
+    Frames(1);
+    InputSystem::Get().QueueKey(KeyCode::H, false);
+    Frames(4 * 60 + 2);  // the wave change and the next count-down
+    ASSERT_TRUE(GroupShown());
+    EXPECT_FALSE(backpack->show);
+    EXPECT_FALSE(backpack->lbGuide->gameObject()->activeInHierarchy()) << "the guide stayed into the next wave";
+    EXPECT_FALSE(backpack->backpackTweener->gameObject()->activeInHierarchy());
 }
 
 }  // namespace

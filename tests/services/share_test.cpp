@@ -151,10 +151,11 @@ TEST_F(ShareTest, EachShareIsANewCopyAndNothingIsOverwritten) {
 
 TEST_F(ShareTest, ThePicturesFolderIsMadeAndTheToastSaysWhere) {
     StartDrawing(640, 360);
-    auto bottom = [] {
+    // The toast's strip along the top edge (the bottom is the screens' buttons').
+    auto top = [] {
         auto frame = RenderSystem::Get().ReadPixels();
         std::vector<std::uint8_t> strip;
-        for (int y = 280; y < 350; ++y)
+        for (int y = 2; y < 60; ++y)
             for (int x = 200; x < 440; ++x) {
                 Color c = frame->GetPixel(x, y);
                 for (float v : {c.r, c.g, c.b}) strip.push_back(static_cast<std::uint8_t>(v * 255));
@@ -162,7 +163,7 @@ TEST_F(ShareTest, ThePicturesFolderIsMadeAndTheToastSaysWhere) {
         return strip;
     };
     Frames(1);
-    const auto before = bottom();
+    const auto before = top();
     std::vector<std::string> lines;
     Debug::SetSink([&](LogKind, std::string_view line) { lines.emplace_back(line); });
     ASSERT_TRUE(ShareSheet::Share(shot, "", ""));
@@ -171,10 +172,10 @@ TEST_F(ShareTest, ThePicturesFolderIsMadeAndTheToastSaysWhere) {
     EXPECT_EQ(lines, (std::vector<std::string>{"Shared: saved to " + ShareSheet::lastSavedPath()}));
     EXPECT_EQ(ShareService::toast(), "Saved to " + ShareSheet::lastSavedPath());
     Frames(1);
-    EXPECT_NE(bottom(), before) << "the toast shows over the game";
+    EXPECT_NE(top(), before) << "the toast shows over the game";
     Frames(static_cast<int>(ShareService::kToastSeconds * 60) + 1);
     EXPECT_EQ(ShareService::toast(), "");
-    EXPECT_EQ(bottom(), before) << "and is gone after its time";
+    EXPECT_EQ(top(), before) << "and is gone after its time";
     StopDrawing();
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/core.h"
 #include "platform/render.h"
@@ -18,7 +19,8 @@ TEST_F(StickmanDamageNumbers, ScreenPointsMapToTheReferenceLayout) {
     struct Case { Vector2 screen; int w, h; Vector2 layout; };
     for (Case c : {Case{{960, 540}, 1920, 1080, {0, 0}}, Case{{1440, 810}, 1920, 1080, {320, 180}},
                    Case{{640, 360}, 1280, 720, {0, 0}}, Case{{0, 0}, 1280, 720, {-640, -360}},
-                   Case{{1001, 500}, 2001, 1001, {0.64f, 0}}}) {
+                   // A 2:1 screen: the layout scales by its height (1001 / 720), as the widgets do.
+                   Case{{1001, 500}, 2001, 1001, {0.7193f, 0}}, Case{{2001, 1001}, 2001, 1001, {720, 360.36f}}}) {
         Vector2 p = ShowDamage::ScreenToLayout(c.screen, c.w, c.h);
         EXPECT_NEAR(p.x, c.layout.x, 0.01f) << c.w;
         EXPECT_NEAR(p.y, c.layout.y, 0.01f) << c.h;
@@ -61,9 +63,22 @@ TEST_F(StickmanDamageNumbers, HitsShowTheirDamageRoundedHalfToEvenOverWhereTheyL
         EXPECT_NEAR(move->to.y, c.layoutY + show->moveAmount.y, 0.5f);
         EXPECT_LE(std::fabs(move->to.x), show->moveAmount.x + 0.5f);
         EXPECT_FLOAT_EQ(move->duration, 0.75f);
+        Frames(31);  // each hit on its own: a number crowds its place for half its life
     }
     Frames(76);
     EXPECT_EQ(display->transform()->childCount(), 1) << "each number is removed 1.25 durations later";
+}
+
+TEST_F(StickmanDamageNumbers, NumbersLandingTogetherStepApart) {
+    const std::vector<Vector2> none;
+    EXPECT_EQ(ShowDamage::Spread({10, 20}, none), (Vector2{10, 20})) << "alone, where it landed";
+    std::vector<Vector2> placed;
+    for (int i = 0; i < 4; ++i) placed.push_back(ShowDamage::Spread({10, 20}, placed));
+    for (std::size_t a = 0; a < placed.size(); ++a)
+        for (std::size_t b = a + 1; b < placed.size(); ++b)
+            EXPECT_TRUE(std::fabs(placed[a].y - placed[b].y) >= 30 || std::fabs(placed[a].x - placed[b].x) >= 60)
+                << a << " and " << b << " overlap";
+    EXPECT_EQ(ShowDamage::Spread({300, 20}, placed), (Vector2{300, 20})) << "one far to the side stays put";
 }
 
 }  // namespace

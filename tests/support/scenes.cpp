@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/core/runtime.h"
 #include "engine/input/input_system.h"
 #include "match/game.h"
+#include "match/game_ui.h"
+#include "match/ingame_ui.h"
+#include "platform/render.h"
+#include "platform/scene.h"
 #include "platform/core.h"
 #include "platform/prefs.h"
 #include "progress/persisten_data.h"
 #include "progress/stored_keys.h"
+#include "support/support.h"
 
 namespace rb::test {
 
@@ -34,6 +41,34 @@ Game* OpenGameplay(int frames) {
     Game* game = Game::instance();
     EXPECT_NE(game, nullptr) << "the Gameplay scene has no game";
     return game;
+}
+
+void DrawnGameplay::SetUp() {
+    StoreTest::SetUp();
+    StartDrawing(1280, 720);
+    PersistenData::SetTutorialCompleted(true);
+    game = OpenGameplay(90);
+    ASSERT_NE(game, nullptr);
+}
+
+void DrawnGameplay::TearDown() {
+    StopDrawing();
+    StoreTest::TearDown();
+}
+
+bool StartIdleFight(Game* game) {
+    if (!game) return false;
+    for (GameUI* ui : FindObjectsOfType<GameUI>())
+        if (ui != game->ingameUI.get()) ui->Hide();
+    game->AllowComputer = false;
+    game->LoadGameplay(Game::GameplayMode::QUICK_PLAY, -1);
+    for (int i = 0; i < 600 && !game->allowSpawn; ++i) RunFrames(1);
+    return game->allowSpawn;
+}
+
+void KeepFrame(const std::string& name) {
+    if (const char* dir = std::getenv("RB_TEST_FRAMES"))
+        if (auto frame = ScreenCapture::ReadScreenPixels()) frame->Save(std::string(dir) + "/" + name + ".png");
 }
 
 void PressButton(const std::string& button) {

@@ -678,7 +678,20 @@ void Canvas::FillRect(const SDL_FRect& r, Color c) {
     if (c.a <= 0) return;
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r_, c.R8(), c.G8(), c.B8(), c.A8());
-    SDL_RenderFillRectF(r_, &r);
+    SDL_FRect d = SnapToPixels(r);
+    SDL_RenderFillRectF(r_, &d);
+}
+
+SDL_FRect Canvas::SnapToPixels(const SDL_FRect& r) {
+    // Each edge goes to its nearest pixel boundary, so two rectangles that share an edge share it
+    // on screen too. Renderers that take the corner and the size apart (SDL's software renderer
+    // truncates each) otherwise leave a column or row between them uncovered: a dark seam through
+    // a sliced panel or along a floor made of pieces. A rectangle thinner than a pixel keeps one.
+    float x0 = std::round(r.x), y0 = std::round(r.y);
+    float x1 = std::round(r.x + r.w), y1 = std::round(r.y + r.h);
+    if (x1 <= x0 && r.w > 0) x1 = x0 + 1;
+    if (y1 <= y0 && r.h > 0) y1 = y0 + 1;
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void Canvas::DrawTexture(const TextureRef& t, const SDL_FRect& dst, Color tint, double degrees, bool flipX, bool flipY,
@@ -687,10 +700,13 @@ void Canvas::DrawTexture(const TextureRef& t, const SDL_FRect& dst, Color tint, 
     SDL_SetTextureColorMod(t.texture, tint.R8(), tint.G8(), tint.B8());
     SDL_SetTextureAlphaMod(t.texture, tint.A8());
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    // A half turn covers the same rectangle, so it lines up with its neighbours the same way.
+    bool upright = std::fmod(std::fabs(degrees), 180.0) < 1e-3;
+    SDL_FRect d = upright ? SnapToPixels(dst) : dst;
     if (degrees == 0 && flip == 0)
-        SDL_RenderCopyF(r_, t.texture, src, &dst);
+        SDL_RenderCopyF(r_, t.texture, src, &d);
     else
-        SDL_RenderCopyExF(r_, t.texture, src, &dst, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyExF(r_, t.texture, src, &d, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
 void Canvas::DrawTextureQuad(const TextureRef& t, SDL_FPoint tl, SDL_FPoint tr, SDL_FPoint bl, Color tint, SDL_FRect uv) {
@@ -719,8 +735,10 @@ void Canvas::DrawSliced(const TextureRef& t, const SDL_FRect& dst, Color tint, f
     SDL_SetTextureAlphaMod(t.texture, tint.A8());
     const int sx[4] = {0, sb, t.width - sb, t.width};
     const int sy[4] = {0, sb, t.height - sb, t.height};
-    const float dx[4] = {dst.x, dst.x + b, dst.x + dst.w - b, dst.x + dst.w};
-    const float dy[4] = {dst.y, dst.y + b, dst.y + dst.h - b, dst.y + dst.h};
+    // The nine pieces meet on whole pixels: the grid's lines are snapped once and each piece runs
+    // from one line to the next, so no piece's rounding leaves a gap to its neighbour.
+    const float dx[4] = {std::round(dst.x), std::round(dst.x + b), std::round(dst.x + dst.w - b), std::round(dst.x + dst.w)};
+    const float dy[4] = {std::round(dst.y), std::round(dst.y + b), std::round(dst.y + dst.h - b), std::round(dst.y + dst.h)};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             SDL_Rect s{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};

@@ -118,6 +118,8 @@ public:
     void FillRect(const SDL_FRect& r, Color c);
     // A texture into a rectangle rotated by `degrees` clockwise about its centre, optionally
     // showing only the part `src` (texture pixels).
+    // The rectangle with each edge on its nearest pixel boundary (at least a pixel across).
+    static SDL_FRect SnapToPixels(const SDL_FRect& r);
     void DrawTexture(const TextureRef& t, const SDL_FRect& dst, Color tint, double degrees = 0,
                      bool flipX = false, bool flipY = false, const SDL_Rect* src = nullptr);
     // A texture onto any parallelogram given by three corners: top-left, top-right, bottom-left.

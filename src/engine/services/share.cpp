@@ -156,7 +156,9 @@ void DrawToast(Canvas* c) {
     TextureRef t = c->Text(text, style);
     if (!t) return;
     const float w = static_cast<float>(t.width) + 2 * margin, h = static_cast<float>(t.height) + margin;
-    const float x = (static_cast<float>(c->width()) - w) * 0.5f, y = static_cast<float>(c->height()) - h - 3 * margin;
+    // At the top edge: the bottom of a screen is where its buttons are (the results' Menu and Replay
+    // among them), and a toast over them would take the look, if not the touch, from them.
+    const float x = (static_cast<float>(c->width()) - w) * 0.5f, y = margin * 0.5f;
     c->FillRect({x, y, w, h}, Color(0.08f, 0.08f, 0.1f, 0.85f * alpha));
     c->DrawTexture(t, {x + margin, y + margin * 0.5f, static_cast<float>(t.width), static_cast<float>(t.height)}, Color(1, 1, 1, alpha));
 }

@@ -138,6 +138,31 @@ std::vector<UIEntry> UISystem::Gather(bool behindWorld, bool all) const {
     return out;
 }
 
+std::vector<Rect> UIRoot::OpaqueRects(float minAlpha) {
+    std::vector<Rect> out;
+    for (const UIEntry& e : UISystem::Get().Gather(false, false)) {
+        UIWidget* w = e.widget;
+        if (!w || (!dynamic_cast<UISprite*>(w) && !dynamic_cast<UITexture*>(w))) continue;
+        if (e.parentAlpha * w->color.a < minAlpha) continue;
+        Rect r = w->screenRect();
+        if (auto* s = dynamic_cast<UISprite*>(w)) {
+            if (s->spriteName.empty()) continue;
+            if (s->spriteType == UISpriteType::Filled) {
+                float f = Mathf::Clamp01(s->fillAmount);
+                if (s->invert) r.x += r.width * (1 - f);
+                r.width *= f;
+            }
+        }
+        if (e.clipped) {
+            float x0 = std::max(r.x, e.clip.x), y0 = std::max(r.y, e.clip.y);
+            float x1 = std::min(r.x + r.width, e.clip.x + e.clip.width), y1 = std::min(r.y + r.height, e.clip.y + e.clip.height);
+            r = {x0, y0, x1 - x0, y1 - y0};
+        }
+        if (r.width > 0 && r.height > 0) out.push_back(r);
+    }
+    return out;
+}
+
 GameObject* UISystem::HitTest(Vector2 screen) const {
     std::vector<UIEntry> all = Gather(false, true);
     for (auto it = all.rbegin(); it != all.rend(); ++it) {

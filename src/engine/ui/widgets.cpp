@@ -117,6 +117,63 @@ Rect UIWidget::screenRect() const {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Anchors
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+// Every screen: rounded corners and a thumb resting on the bezel.
+constexpr float kSafeEdge = 12;
+// Screens wider than 2:1 are phones held sideways, with a camera notch or hole at one side.
+constexpr float kNotchAspect = 2.0f;
+constexpr float kNotchSide = 40;
+}  // namespace
+
+RB_REFLECT(UIAnchor, Component) {
+    t.Field("side", &UIAnchor::side);
+    t.Field("offset", &UIAnchor::offset);
+    t.Field("safeArea", &UIAnchor::safeArea);
+    t.Field("fillScreen", &UIAnchor::fillScreen);
+    t.Op("Apply", &UIAnchor::Apply);
+}
+
+Vector2 UIAnchor::SafeMargin() {
+    float aspect = Screen::height() > 0 ? static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()) : 1;
+    return {kSafeEdge + (aspect > kNotchAspect ? kNotchSide : 0), kSafeEdge};
+}
+
+Vector2 UIAnchor::Point() const {
+    Vector2 half = UIRoot::VisibleSize() * 0.5f;
+    if (safeArea) {
+        Vector2 m = SafeMargin();
+        half = {std::max(0.0f, half.x - m.x), std::max(0.0f, half.y - m.y)};
+    }
+    Vector2 p = PivotOffset(side);  // 0 left .. 1 right, 1 top .. 0 bottom
+    return {(p.x * 2 - 1) * half.x + offset.x, (p.y * 2 - 1) * half.y + offset.y};
+}
+
+void UIAnchor::Apply() {
+    if (UIRoot::Scale() <= 0) return;
+    const Transform* root = nullptr;
+    for (const Transform* p = transform()->parent(); p && !root; p = p->parent())
+        if (p->gameObject()->GetComponent<UIRoot>()) root = p;
+    if (!root) return;
+    Vector2 at = fillScreen ? offset : Point();
+    Vector3 z = root->InverseTransformPoint(transform()->position());
+    transform()->SetPosition(root->TransformPoint({at.x, at.y, z.z}));
+    if (fillScreen)
+        if (auto* w = GetComponent<UIWidget>()) {
+            Vector2 s;
+            UISystem::RefPosition(transform(), &s);
+            Vector2 v = UIRoot::VisibleSize();
+            float pixel = 1 / std::max(1e-6f, UIRoot::Scale());
+            w->SetDimensions((v.x + 2 * pixel) / std::max(1e-6f, std::fabs(s.x)), (v.y + 2 * pixel) / std::max(1e-6f, std::fabs(s.y)));
+        }
+}
+
+void UIAnchor::OnEnable() { Apply(); }
+void UIAnchor::LateUpdate() { Apply(); }
+
+// ---------------------------------------------------------------------------------------------
 // Pictures
 // ---------------------------------------------------------------------------------------------
 

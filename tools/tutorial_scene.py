@@ -78,7 +78,7 @@ HINTS = [
     ("HintWalk", (-457, -100), "按住走动", 190, "down", 0),
     ("HintJump", (125, -285), "跳跃，空中再跳", 230, "right", 0),
     ("HintAttack", (500, 40), "攻击 · 丢枪", 200, "down", 70),
-    ("HintPowerUps", (235, -40), "道具", 120, "down", 0),
+    ("HintPowerUps", (235, -40), "道具", 160, "down", 0),  # room for "Power-ups"
 ]
 
 # Motion: the dialog slides down into place, the hints and the end dialog grow in.

@@ -21,7 +21,7 @@
 #include "platform/text.h"
 
 #ifdef __EMSCRIPTEN__
-extern "C" char* rb_page_languages();  // web/ragbrawl_library.js
+#include "engine/services/browser_page.h"
 #endif
 
 namespace rb {

@@ -78,26 +78,14 @@ bool IsLatinLetter(unsigned cp) {
            (cp >= 0x1E00 && cp <= 0x1EFF);
 }
 
-// A colour tag ("[FF0000FF]", "[-]") holds hex digits, not words.
-std::string WithoutColourTags(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '[') {
-            std::size_t close = text.find(']', i);
-            if (close != std::string_view::npos) {
-                std::string_view body = text.substr(i + 1, close - i - 1);
-                bool tag = body == "-" || ((body.size() == 6 || body.size() == 8) &&
-                                           body.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos);
-                if (tag) {
-                    i = close;
-                    out += ' ';
-                    continue;
-                }
-            }
-        }
-        out += text[i];
-    }
-    return out;
+// The length of the colour tag ("[FF0000FF]", "[-]") at text[i], or 0: tags hold hex digits, not words.
+std::size_t ColourTagAt(std::string_view text, std::size_t i) {
+    if (text[i] != '[') return 0;
+    std::size_t close = text.find(']', i);
+    if (close == std::string_view::npos) return 0;
+    std::string_view body = text.substr(i + 1, close - i - 1);
+    bool tag = body == "-" || ((body.size() == 6 || body.size() == 8) && body.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos);
+    return tag ? close - i + 1 : 0;
 }
 
 const Entry* Find(int language, std::string_view key) {
@@ -155,11 +143,14 @@ std::string Texts::Fill(std::string_view pattern, const std::vector<std::string>
 
 std::string LocalText::Source() const { return Texts::Fill(key, args); }
 
-bool Texts::NeedsTranslation(std::string_view text) {
-    std::string plain = WithoutColourTags(text);
-    std::string_view s = plain;
+bool Texts::NeedsTranslation(std::string_view s) {
     bool previousLatin = false;
     for (std::size_t i = 0; i < s.size();) {
+        if (std::size_t tag = ColourTagAt(s, i)) {
+            i += tag;
+            previousLatin = false;
+            continue;
+        }
         unsigned cp = NextCodePoint(s, i);
         if (IsChinese(cp)) return true;
         bool latin = IsLatinLetter(cp);

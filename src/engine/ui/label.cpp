@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/ui/ui_system.h"
 #include "platform/application.h"
@@ -257,10 +257,10 @@ std::string PathOf(const UILabel& label) {
     return path;
 }
 
-// Texts already checked against their labels, by language, screen scale, label and text. Bounded:
-// a long run that shows ever new texts checks some of them again.
-std::set<std::string>& Checked() {
-    static std::set<std::string> seen;
+// Texts already checked against their labels: a hash of the language, screen scale, label and
+// text. Bounded: a long run that shows ever new texts checks some of them again.
+std::unordered_set<std::size_t>& Checked() {
+    static std::unordered_set<std::size_t> seen;
     if (seen.size() > 5000) seen.clear();
     return seen;
 }
@@ -278,8 +278,11 @@ void CheckFit(Canvas& c, const UILabel& label, const std::string& shown, const s
     const float u = UIRoot::Scale();
     const std::string_view lang = Texts::Code(Texts::Language());
     const ObjectId id = label.gameObject()->id();
-    std::string key = std::string(lang) + "|" + std::to_string(u) + "|" + std::to_string(id.index) + ":" + std::to_string(id.generation) + "|" + shown;
-    if (!Checked().insert(std::move(key)).second) return;
+    std::size_t key = std::hash<std::string>{}(shown);
+    for (std::size_t part : {std::hash<float>{}(u), static_cast<std::size_t>(Texts::Language()), static_cast<std::size_t>(id.index),
+                             static_cast<std::size_t>(id.generation)})
+        key ^= part + 0x9e3779b97f4a7c15ull + (key << 6) + (key >> 2);
+    if (!Checked().insert(key).second) return;
     const Rect box = label.localRect();
     const float maxW = box.width * u, maxH = box.height * u, spacing = label.spacingY * u;
     const int designed = std::max(4, static_cast<int>(std::lround(static_cast<float>(label.fontSize) * u)));

@@ -160,7 +160,7 @@ def shop_buttons():
     upgrade = obj("ButtonUpgrade", (0, 0), [sprite("bt", 300, 92, D + 14, sliced=30), {"type": "UIBoxCollider"},
                                             click("root", "UpgradeWeapon")], [
         obj("CoinFace", (0, 0), [], [
-            obj("Caption", (-86, 0), [label("升级", 120, 56, 34, D + 16, bold=True)]),  # room for "Nâng cấp"
+            obj("Caption", (-84, 0), [label("升级", 112, 56, 34, D + 16, bold=True)]),  # room for "Nâng cấp"
             obj("Coin", (-4, 0), [sprite("coin", 40, 40, D + 15)]),
             obj("Price", (20, 0), [label("0", 120, 56, 34, D + 16, bold=True, color=YELLOW, align="Left",
                                          pivot="Left", id="lbUpgradePrice")]),

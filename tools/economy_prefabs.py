@@ -72,7 +72,8 @@ def tab(name, x, method, text, icon, id):
     return obj(name, (x, TOP), [sprite("bt_select", 200, 80, D + 2, sliced=30, id=id), {"type": "UIBoxCollider"},
                                 click("root", method)], [
         obj("Icon", (-58, 0), [sprite(icon, 40, 40, D + 3)]),
-        obj("Label", (18, 0), [label(text, 110, 56, 32, D + 4, bold=True)]),
+        # From the icon's right edge to the button's: room for "Power-ups" and "Trang phục".
+        obj("Label", (29, 0), [label(text, 130, 56, 32, D + 4, bold=True)]),
     ], id=name)
 
 
@@ -159,7 +160,7 @@ def shop_buttons():
     upgrade = obj("ButtonUpgrade", (0, 0), [sprite("bt", 300, 92, D + 14, sliced=30), {"type": "UIBoxCollider"},
                                             click("root", "UpgradeWeapon")], [
         obj("CoinFace", (0, 0), [], [
-            obj("Caption", (-78, 0), [label("升级", 100, 56, 34, D + 16, bold=True)]),
+            obj("Caption", (-84, 0), [label("升级", 112, 56, 34, D + 16, bold=True)]),  # room for "Nâng cấp"
             obj("Coin", (-4, 0), [sprite("coin", 40, 40, D + 15)]),
             obj("Price", (20, 0), [label("0", 120, 56, 34, D + 16, bold=True, color=YELLOW, align="Left",
                                          pivot="Left", id="lbUpgradePrice")]),

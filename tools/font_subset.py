@@ -3,7 +3,8 @@
 and assets/fonts/interface.chars, those characters sorted (one text line, so a change shows in a diff).
 
 The characters: every string value of the JSON files under assets/ (scenes, prefabs, the catalogue, the
-configuration), every non-ASCII character of the string literals under src/ (the texts the code shows),
+configuration, and the texts of every language in assets/text/: Chinese, English and Vietnamese with its
+stacked diacritics, all of which the font has), every non-ASCII character of the string literals under src/ (the texts the code shows),
 and all of printable ASCII, which holds every digit and sign the number and time formats use.
 
 The glyphs come from the first face of WenQuanYi Micro Hei (Debian's fonts-wqy-microhei), TrueType

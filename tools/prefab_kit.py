@@ -56,8 +56,12 @@ def sprite(name, w, h, depth, color=None, sliced=0, pivot=None, filled=False, fi
 
 
 def label(text, w, h, size, depth, bold=False, color=None, align=None, pivot=None, outline=True, id=None,
-          overflow=None, lines=0):
+          overflow=None, lines=0, translate=True):
+    """A label of `text`, its source text: drawn in the player's language through assets/text/ (add a
+    new text there in all three languages); translate=False shows it as it stands in every language."""
     c = {"type": "UILabel", "text": text, "width": w, "height": h, "fontSize": size, "depth": depth}
+    if not translate:
+        c["translate"] = False
     if id:
         c["id"] = id
     if bold:

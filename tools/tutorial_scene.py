@@ -79,7 +79,7 @@ HINTS = [
     ("HintWalk", ("BottomLeft", (109, 188)), "按住走动", 190, "down", 0),
     ("HintJump", ("BottomRight", (-208, 188)), "跳跃，空中再跳", 230, "down", 31),
     ("HintAttack", ("BottomRight", (-125, 252)), "攻击 · 丢枪", 200, "down", 70),
-    ("HintPowerUps", ("Bottom", (0, 183)), "道具", 120, "down", 0),
+    ("HintPowerUps", ("Bottom", (0, 183)), "道具", 160, "down", 0),  # room for "Power-ups"
 ]
 
 # Motion: the dialog slides down into place, the hints and the end dialog grow in.

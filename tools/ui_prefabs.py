@@ -368,7 +368,7 @@ def options():
                                                      pivot="Left")]),
                     obj("ButtonLanguage", (110, 0), [sprite("bt_select", 240, 80, 51, sliced=30),
                                                      {"type": "UIBoxCollider"}, click("root", "NextLanguageButton")],
-                        [obj("Name", (0, 0), [label("中文", 210, 56, 34, 53, bold=True, id="lbLanguage")])],
+                        [obj("Name", (0, 0), [label("中文", 210, 56, 34, 53, bold=True, id="lbLanguage", translate=False)])],
                         id="ButtonLanguage"),
                 ]),
                 obj("ButtonCloseOptions", (290, 195), [sprite("icon_close", 84, 84, 55), {"type": "UIBoxCollider"},

@@ -185,6 +185,20 @@ mergeInto(LibraryManager.library, {
     return buffer;
   },
 
+  // The browser's languages in the order the person prefers them (navigator.languages), as a JSON
+  // list of language tags in a malloc'ed buffer the caller frees.
+  rb_page_languages__deps: ['malloc'],
+  rb_page_languages__proxy: 'sync',
+  rb_page_languages__sig: 'i',
+  rb_page_languages: function() {
+    var tags = (navigator.languages && navigator.languages.length) ? Array.from(navigator.languages) : [navigator.language || ''];
+    var text = JSON.stringify(tags);
+    var size = lengthBytesUTF8(text) + 1;
+    var buffer = _malloc(size);
+    if (buffer) stringToUTF8(text, buffer, size);
+    return buffer;
+  },
+
   // The pairs of the page's query string ("?autoplay=1&seconds=120"), percent-decoded, as a JSON
   // list of [key, value] in a malloc'ed buffer the caller frees.
   rb_page_query__deps: ['malloc'],

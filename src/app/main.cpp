@@ -34,10 +34,12 @@
 #include "engine/input/input_system.h"
 #include "engine/prefs/local_date.h"
 #include "engine/ui/ui_system.h"
+#include "progress/persisten_data.h"
 #include "platform/application.h"
 #include "platform/debug.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/text.h"
 #include "platform/time.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +157,7 @@ EngineOptions EngineOptionsFor(const Options& o, const Folders& f, std::uint32_t
     e.autoplay = o.autoplay;
     e.ads = o.ads;
     e.remoteConfigUrl = o.remoteConfig;
+    e.language = o.language;
     return e;
 }
 
@@ -318,6 +321,7 @@ std::string RecordingHeader(const Options& o, std::uint32_t seed) {
     if (o.slowMotion) shape += " --slow-motion";
     if (o.ads != "watch") shape += " --ads " + o.ads;
     if (!o.remoteConfig.empty()) shape += " --remote-config " + o.remoteConfig;
+    if (o.language >= 0) shape += " --language " + std::string(Texts::Code(o.language));
     return "# ragbrawl input recording: each line is an event the input took, timed by the frame that took it\n"
            "# recorded with " + shape + (o.autoplay ? " --autoplay" : "") + (o.inputFile.empty() ? "" : " --input " + o.inputFile) +
            "\n# replay: ragbrawl " + shape + " --input FILE, on a copy of the data folder as this run found it\n";
@@ -459,6 +463,12 @@ std::optional<int> StartRun(Session& s, int argc, char** argv) {
     if (rt.quitRequested) {  // a facility could not start (a bad input file, no display, ...)
         rt.ShutdownSystems();
         return rt.exitCode ? rt.exitCode : 2;
+    }
+    // The player's stored choice of language, now that the store is open (the system's while there
+    // is none); --language holds for the run instead.
+    if (Texts::RunLanguage() < 0) {
+        const int language = PersistenData::Language();
+        Texts::SetLanguage(language >= 0 && language < Texts::kLanguages ? language : Texts::kChinese);
     }
     if (!OpenFirstScene(o.scene)) {
         rt.Reset();

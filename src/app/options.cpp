@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/services/addresses.h"
+#include "platform/text.h"
 
 namespace rb {
 
@@ -156,6 +157,14 @@ void Describe(CLI::App& cli, Options& o) {
         },
         "What the simulated advert viewer does when nobody watches: watch, skip, nofill or fail (default watch)")
         ->type_name("MODE");
+    cli.add_option_function<std::string>(
+        "--language",
+        [&](const std::string& s) {
+            o.language = Texts::FromCode(s);
+            if (o.language < 0) throw CLI::ValidationError("--language", "expected zh, en or vi, got '" + s + "'");
+        },
+        "The language of the texts for this run, not stored: zh, en or vi (default: the stored choice, else the system's)")
+        ->type_name("CODE");
     cli.footer(kExitCodes);
 }
 

@@ -34,6 +34,7 @@ struct Options {
     std::string remoteConfig;            // http(s) or file:// address; empty: the bundled configuration
     std::optional<Date> date;            // the local date the game sees all run; none: the clock's
     std::string ads = "watch";           // the simulated advert viewer: watch, skip, nofill or fail
+    int language = -1;                   // the texts' language for this run (0 zh, 1 en, 2 vi); -1: stored, else the system's
 };
 
 // The options of this command line; none when the run ends here (help was asked for, or a fault was

@@ -18,7 +18,7 @@ RB_REFLECT(DailyMissionEntry, Component) {
 void DailyMissionEntry::SetItem(const Mission& mission, DailyMissionController* owner) {
     misionOrder = mission.missionOrder;
     controller = owner;
-    if (missionDesc) missionDesc->SetText(mission.Description());
+    if (missionDesc) missionDesc->SetText(mission.LocalDescription());
     if (missionReward) missionReward->SetText(std::to_string(mission.Reward()));
     if (mission.IsDone()) {
         if (mission.Collected()) {

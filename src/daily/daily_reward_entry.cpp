@@ -11,7 +11,7 @@ RB_REFLECT(DailyRewardEntry, Component) {
 }
 
 void DailyRewardEntry::SetItem(int amount, int day, int today) {
-    std::string dayText = kDayPrefix + std::to_string(day);
+    LocalText dayText = Tr(kDayCaption, day);
     std::string amountText = "+" + std::to_string(amount);
     Color dayColor = Color::white(), amountColor = Color::white();
     const char* frame = kFrame;
@@ -20,7 +20,7 @@ void DailyRewardEntry::SetItem(int amount, int day, int today) {
         dayColor = kPastDayColor;
         amountColor = kPastAmountColor;
     } else if (day == today) {
-        dayText = kToday;
+        dayText = Tr(kToday);
         dayColor = amountColor = kTodayColor;
         frame = kFrameToday;
     }

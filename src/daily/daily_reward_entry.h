@@ -21,7 +21,7 @@ public:
     static constexpr Color kPastDayColor = Color::Bytes(165, 159, 115, 255);
     static constexpr Color kPastAmountColor = Color::Bytes(115, 110, 80, 255);
     static constexpr Color kTodayColor = Color::Bytes(255, 234, 0, 255);
-    static constexpr const char* kDayPrefix = "天 ";
+    static constexpr const char* kDayCaption = "天 {0}";
     static constexpr const char* kToday = "今日";
     static constexpr const char* kRewarded = "Rewarded";
     static constexpr const char* kFrame = "khung-1";

@@ -85,6 +85,7 @@ void Mission::SetCollected(bool collected) const {
 bool Mission::IsDone() const { return CurrentProgress() >= Amount(); }
 
 std::string Mission::Description() const { return DescriptionFor(type, Amount()); }
+LocalText Mission::LocalDescription() const { return LocalDescriptionFor(type, Amount()); }
 int Mission::Reward() const { return RewardFor(type, Amount()); }
 
 float Mission::DrawTarget(MissionType kind) {
@@ -93,12 +94,12 @@ float Mission::DrawTarget(MissionType kind) {
     return static_cast<float>(Random::Range(k->from, k->to) * k->step);
 }
 
-std::string Mission::DescriptionFor(MissionType kind, float target) {
+std::string Mission::DescriptionFor(MissionType kind, float target) { return LocalDescriptionFor(kind, target).Source(); }
+
+LocalText Mission::LocalDescriptionFor(MissionType kind, float target) {
     const Kind* k = KindOf(kind);
-    if (!k) return "";
-    std::string text = k->description;
-    std::size_t at = text.find("{0}");
-    return text.replace(at, 3, WholeNumberText(target));
+    if (!k) return {};
+    return Tr(k->description, WholeNumberText(target));
 }
 
 int Mission::RewardFor(MissionType kind, float target) {

@@ -7,6 +7,7 @@
 
 #include "daily/mission_type.h"
 #include "platform/reflect.h"
+#include "platform/text.h"
 
 namespace rb {
 
@@ -40,6 +41,8 @@ struct Mission {
     bool IsDone() const;
     // "消灭 18 敌人" and so on; "" for a kind the game does not know.
     std::string Description() const;
+    // The same, to show in the player's language.
+    LocalText LocalDescription() const;
     // Coins for finishing it: the target times the kind's factor, rounded half to even; 0 for a
     // kind the game does not know, and never below 0.
     int Reward() const;
@@ -48,6 +51,7 @@ struct Mission {
     static float DrawTarget(MissionType type);
     // The kind's description of a target, and its coin reward.
     static std::string DescriptionFor(MissionType type, float target);
+    static LocalText LocalDescriptionFor(MissionType type, float target);
     static int RewardFor(MissionType type, float target);
 };
 

@@ -153,7 +153,7 @@ void Game::StopListeningToFighters() {
 // ---------------------------------------------------------------------------------------------
 
 void Game::LoadMenu(bool start) {
-    if (lbLevelOutMenu) lbLevelOutMenu->SetText(kLevelCaption + std::to_string(QuickplayMode::Level() + 1));
+    if (lbLevelOutMenu) lbLevelOutMenu->SetText(Tr(kLevelCaption, QuickplayMode::Level() + 1));
     ShowBlur(false);
     if (mapBackground && bgSprites.size() > static_cast<std::size_t>(kMenuBackground))
         mapBackground->sprite = bgSprites[kMenuBackground];

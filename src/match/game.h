@@ -198,7 +198,7 @@ public:
     static constexpr float kFirstMenuPause = 1;
     static constexpr float kButtonGap = 0.1f;
 
-    static constexpr const char* kLevelCaption = "关卡 ";
+    static constexpr const char* kLevelCaption = "关卡 {0}";
     static constexpr const char* kWinText = "通关！";
     static constexpr const char* kLoseText = "闯关失败~";
     static constexpr const char* kFightText = "Fight!";

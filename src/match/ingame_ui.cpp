@@ -76,6 +76,9 @@ namespace {
 void SetText(const Ref<UILabel>& label, std::string text) {
     if (label) label->SetText(std::move(text));
 }
+void SetText(const Ref<UILabel>& label, const LocalText& text) {
+    if (label) label->SetText(text);
+}
 
 void SetActive(const Ref<GameObject>& obj, bool on) {
     if (obj) obj->SetActive(on);
@@ -87,15 +90,8 @@ float Fraction(float current, float max) {
     return std::isnan(f) ? 0.0f : Mathf::Clamp01(f);
 }
 
-// "{0}" in a fixed text replaced by a value.
-std::string Fill(std::string_view pattern, const std::string& value) {
-    std::string s(pattern);
-    if (auto at = s.find("{0}"); at != std::string::npos) s.replace(at, 3, value);
-    return s;
-}
-
 // The level caption of every screen: levels are counted from 1 on screen.
-std::string LevelCaption(int level) { return "关卡 " + std::to_string(level + 1); }
+LocalText LevelCaption(int level) { return Tr(Game::kLevelCaption, level + 1); }
 
 // Coins on the results screen are whole: products in single precision, rounded half to even.
 int RoundCoins(float v) { return Mathf::RoundToInt(v); }
@@ -322,18 +318,18 @@ MatchCoins IngameUI::CoinsFor(int level, bool win, int kills, float damage, int 
 void IngameUI::ShowGameStats(const CharacterInformation& info, int level, bool win) {
     const MatchCoins coins = CoinsFor(level, win, info.kills, info.damage, info.headShots);
 
-    SetText(lbMissionLevel, Fill("关卡 {0} 完成", std::to_string(level + 1)));
+    SetText(lbMissionLevel, Tr("关卡 {0} 完成", level + 1));
     if (lbMissionLevel) lbMissionLevel->SetColor(Color(1, 1, 1, win ? 1.0f : kLostLevelAlpha));
     SetText(lbLevelCoin, std::to_string(coins.level));
     if (win) {
         if (coroFirework_) StopRoutine(coroFirework_);
         coroFirework_ = StartRoutine(ShowFirework(), "ShowFirework");
     }
-    SetText(lbMissionKill, Fill("最后一击 {0} 敌人", std::to_string(info.kills)));
+    SetText(lbMissionKill, Tr("最后一击 {0} 敌人", info.kills));
     SetText(lbKillCoin, std::to_string(coins.kills));
-    SetText(lbMissionDamage, Fill("造成 {0} 伤害", std::to_string(Mathf::RoundToInt(info.damage))));
+    SetText(lbMissionDamage, Tr("造成 {0} 伤害", Mathf::RoundToInt(info.damage)));
     SetText(lbDamageCoin, std::to_string(coins.damage));
-    SetText(lbMissionHeadshot, Fill("完成 {0} 爆头", std::to_string(info.headShots)));
+    SetText(lbMissionHeadshot, Tr("完成 {0} 爆头", info.headShots));
     SetText(lbHeadShotCoin, std::to_string(coins.headShots));
 
     currentCoinEarned = coins.total();
@@ -346,7 +342,7 @@ void IngameUI::ShowGameStats(const CharacterInformation& info, int level, bool w
 
     currentMultiplier = Random::Range(kMinMultiplier, kMaxMultiplier + 1);
     SetText(lbCoinVideo, "+" + std::to_string(currentCoinEarned * currentMultiplier));
-    SetText(lbGetMulti, Fill("获得 x{0} 金币", std::to_string(currentMultiplier)));
+    SetText(lbGetMulti, Tr("获得 x{0} 金币", currentMultiplier));
     ZUAD* ads = ZUAD::Find();
     // Nothing earned, nothing to multiply: a video for "+0" is not offered.
     SetActive(x2CoinButton, currentCoinEarned > 0 && ads && ads->IsRewardedReady());

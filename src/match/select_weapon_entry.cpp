@@ -1,5 +1,6 @@
 #include "match/select_weapon_entry.h"
 
+#include "match/game.h"
 #include "match/ingame_ui.h"
 #include "progress/persisten_data.h"
 #include "weapons/weapon.h"
@@ -36,7 +37,7 @@ void SelectWeaponEntry::SetItem(const Weapon* weaponData, IngameUI* ui) {
             sprIcon->transform()->SetLocalScale(Vector3(kIconScale, kIconScale, kIconScale));
         }
         if (badge) badge->SetActive(true);
-        if (lbLevel) lbLevel->SetText("关卡 " + std::to_string(PersistenData::GetWeaponLevel(weaponData->id) + 1));
+        if (lbLevel) lbLevel->SetText(Tr(Game::kLevelCaption, PersistenData::GetWeaponLevel(weaponData->id) + 1));
     } else {
         connectWeaponID = -1;
         if (lbName) lbName->SetText(kNoWeaponName);

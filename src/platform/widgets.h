@@ -22,6 +22,7 @@
 #include "math.h"
 #include "object.h"
 #include "reflect.h"
+#include "text.h"
 
 namespace rb {
 
@@ -144,10 +145,13 @@ RB_ENUM_NAMES(UILabelOverflow, "ShrinkContent", "ClampContent", "ResizeFreely", 
 enum class UILabelEffect : int { None, Shadow, Outline };
 RB_ENUM_NAMES(UILabelEffect, "None", "Shadow", "Outline")
 
+// A label shows its text in the player's language (platform/text.h): the text is the source text,
+// looked up in the current language's table each time it is drawn, so a language switch shows at once.
 class UILabel : public UIWidget {
     RB_TYPE(UILabel)
 public:
-    std::string text;
+    std::string text;              // the source text (mostly Chinese), or what SetText(LocalText) made of it
+    bool translate = true;         // false: shown as it stands in every language (a language's own name)
     int fontSize = 30;             // reference units: the glyphs' pixel height at 720 lines
     bool bold = false;
     UITextAlign alignment = UITextAlign::Center;
@@ -159,7 +163,20 @@ public:
     int maxLineCount = 0;          // 0: as many as fit
     float spacingY = 0;
 
-    void SetText(std::string t) { text = std::move(t); }
+    void SetText(std::string t) {
+        text = std::move(t);
+        local_ = {};
+        localSource_.clear();
+    }
+    // A text with arguments ("关卡 {0}", 3), shown in the current language; `text` becomes its
+    // source rendition ("关卡 3"), which is what the label reads as to code and tests.
+    void SetText(const LocalText& t);
+    // What the label shows now: its text in the current language.
+    std::string ShownText() const;
+
+private:
+    LocalText local_;          // the text with arguments, while `text` still holds localSource_
+    std::string localSource_;
 };
 
 enum class UISpriteType : int { Simple, Sliced, Filled };

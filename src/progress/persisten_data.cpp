@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/debug.h"
+#include "platform/text.h"
 #include "progress/stored_date.h"
 #include "progress/stored_keys.h"
 
@@ -70,9 +71,14 @@ void PersistenData::SetMusic(bool on) {
     OnMusicChange.Invoke(on);
 }
 
-int PersistenData::Language() { return stored::Language.Get(); }
+int PersistenData::Language() {
+    if (Texts::RunLanguage() >= 0) return Texts::RunLanguage();
+    if (!Prefs::HasKey(stored::Language.name)) return Texts::SystemLanguage();
+    return stored::Language.Get();
+}
 void PersistenData::SetLanguage(int index) {
     stored::Language.Set(index);
+    Texts::SetLanguage(index >= 0 && index < Texts::kLanguages ? index : 0);
     OnLanguageChange.Invoke(index);
 }
 

@@ -30,8 +30,13 @@ public:
     static void SetSound(bool on);
     static bool Music();
     static void SetMusic(bool on);  // raises OnMusicChange
+    // The language of the texts (0 中文, 1 English, 2 Tiếng Việt): the one given for this run
+    // (--language), else the stored choice, else the system's language, which is not stored: a
+    // fresh installation follows its system until the player picks a language. A stored index out
+    // of range is given as it is, and its texts show in Chinese (the options show the first name).
     static int Language();
-    static void SetLanguage(int index);  // raises OnLanguageChange
+    // Stores the choice and shows every text in it from the next frame on; raises OnLanguageChange.
+    static void SetLanguage(int index);
 
     // The daily reward: the date of the last collection and the calendar position collected then.
     // A stored text that does not split into enough integer fields reads as the defaults

@@ -6,7 +6,7 @@
 //   UserLife                     integer  5              PersistenData::SetLife
 //   TutorialCompleted            flag     0              the tutorial; read by the loader
 //   Sound, Music                 flag     1              options
-//   Language                     integer  0              options
+//   Language                     integer  0 (absent: the system's language, not stored) options
 //   UsingOutfit                  integer  0              shop (outfit id = catalogue position)
 //   UsingWeapon                  integer  -1             backpack / shop (-1: none)
 //   Weapon<id>, Outfit<id>       integer  -1             shop: -1 not owned, 0 owned, n upgrades

@@ -206,7 +206,7 @@ Routine TutorialController::coroShowButton() {
     if (toBattleButton) toBattleButton->SetSprite(kWaitingSprite);
     SetBattleButton(false);
     for (int left = kCountDownSeconds; left > 0; --left) {
-        if (lbToBattle) lbToBattle->SetText(kCountDownText + std::to_string(left));
+        if (lbToBattle) lbToBattle->SetText(Tr(kCountDownText, left));
         co_await Wait(1);
     }
     if (toBattleButton) toBattleButton->SetSprite(kReadySprite);

@@ -105,7 +105,7 @@ public:
     // The battle button's pictures and texts.
     static constexpr const char* kWaitingSprite = "bt_free_video";
     static constexpr const char* kReadySprite = "back";
-    static constexpr const char* kCountDownText = "继续... ";
+    static constexpr const char* kCountDownText = "继续... {0}";
     static constexpr const char* kReadyText = "对决";
     static constexpr const char* kLoaderScene = "Loader";
 

@@ -9,6 +9,7 @@
 #include "match/ingame_ui.h"
 #include "menu/menu_ui.h"
 #include "menu/options_ui.h"
+#include "progress/persisten_data.h"
 #include "stickman/character_information.h"
 #include "platform/core.h"
 #include "platform/render.h"
@@ -43,6 +44,7 @@ TEST_F(MenuScene, StartsOnTheMenuWithTheHudHidden) {
 }
 
 TEST_F(MenuScene, OptionsOpenOverTheBlurredMenuAndCloseBackToIt) {
+    PersistenData::SetLanguage(0);  // a player who chose 中文
     Press("ButtonOptions");
     EXPECT_FALSE(menu->outmenu->activeSelf()) << "the menu's buttons make way";
     EXPECT_TRUE(menu->options->Panel->activeSelf());
@@ -50,6 +52,20 @@ TEST_F(MenuScene, OptionsOpenOverTheBlurredMenuAndCloseBackToIt) {
 
     Press("ButtonLanguage");
     EXPECT_EQ(menu->options->lbLanguage->text, "English");
+    // Every text changes at once, on the panel and behind it.
+    auto shown = [](std::string_view source) {
+        for (UILabel* l : FindObjectsOfType<UILabel>(true))
+            if (l->text == source) return l->ShownText();
+        return std::string("(no label says ") + std::string(source) + ")";
+    };
+    EXPECT_EQ(shown("音效"), "Sound");
+    EXPECT_EQ(shown("开始"), "Play");
+    Press("ButtonLanguage");
+    EXPECT_EQ(shown("音效"), "Âm thanh");
+    EXPECT_EQ(shown("开始"), "Chơi");
+    Press("ButtonLanguage");
+    EXPECT_EQ(shown("开始"), "开始");
+    EXPECT_EQ(PersistenData::Language(), 0);
 
     Press("ButtonCloseOptions");
     EXPECT_FALSE(menu->options->Panel->activeSelf());

@@ -61,6 +61,7 @@ TEST_F(Options, SoundAndMusicSwitchesFlipOnlyTheirOwnSetting) {
 }
 
 TEST_F(Options, TheLanguageButtonCyclesThroughTheNamesAndBack) {
+    PersistenData::SetLanguage(0);  // a player who chose 中文
     OptionsUI* o = Make();
     ASSERT_EQ(o->allLanguages.size(), 3u);
     const struct {
@@ -72,6 +73,8 @@ TEST_F(Options, TheLanguageButtonCyclesThroughTheNamesAndBack) {
         o->NextLanguageButton();
         EXPECT_EQ(PersistenData::Language(), s.stored);
         EXPECT_EQ(o->lbLanguage->text, s.shown);
+        EXPECT_EQ(Texts::Language(), s.stored) << "the texts follow the choice at once";
+        EXPECT_EQ(o->lbLanguage->ShownText(), s.shown) << "each language's name is its own";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "progress/persisten_data.h"
 
 #include "platform/prefs.h"
+#include "platform/text.h"
 #include "progress/stored_keys.h"
 #include "support/store.h"
 
@@ -20,7 +21,8 @@ TEST_F(StoredData, AFreshInstallationReadsEveryDefault) {
     EXPECT_FALSE(PersistenData::TutorialCompleted());
     EXPECT_TRUE(PersistenData::Sound());
     EXPECT_TRUE(PersistenData::Music());
-    EXPECT_EQ(PersistenData::Language(), 0);
+    EXPECT_EQ(PersistenData::Language(), Texts::SystemLanguage()) << "no choice yet: the system's language";
+    EXPECT_FALSE(Prefs::HasKey("Language")) << "and it is not stored";
     EXPECT_EQ(PersistenData::UsingOutfit(), 0);
     EXPECT_EQ(PersistenData::UsingWeapon(), -1);
     for (int id : {0, 1, 7, 10}) {

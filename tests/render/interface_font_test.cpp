@@ -145,7 +145,7 @@ std::vector<std::string> StringLiterals(std::string_view text) {
 
 struct GameTexts {
     std::map<char32_t, std::string> characters;  // each with the first file it was found in
-    std::set<std::string> assetTexts;            // the asset texts a player reads: those beyond ASCII
+    std::set<std::string> assetTexts;            // the asset texts a player reads: those beyond ASCII, and all of assets/text
     std::size_t fromCode = 0;                    // characters only the code's literals bring
 };
 
@@ -168,7 +168,9 @@ GameTexts Gather() {
                 if (Shown(c)) g.characters.emplace(c, p.lexically_relative(Source("")).string());
                 beyondAscii |= c > 0x7E;
             }
-            if (beyondAscii) g.assetTexts.insert(s);
+            // Every text of the language tables, English ones too; elsewhere those beyond ASCII.
+            const bool table = p.parent_path().filename() == "text";
+            if (beyondAscii || table) g.assetTexts.insert(s);
         }
     }
     files.clear();

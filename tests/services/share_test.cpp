@@ -8,6 +8,7 @@
 #include "engine/render/render_system.h"
 #include "engine/services/share_service.h"
 #include "platform/share.h"
+#include "platform/text.h"
 #include "support/support.h"
 
 namespace rb::test {
@@ -166,6 +167,7 @@ TEST_F(ShareTest, ThePicturesFolderIsMadeAndTheToastSaysWhere) {
     const auto before = top();
     std::vector<std::string> lines;
     Debug::SetSink([&](LogKind, std::string_view line) { lines.emplace_back(line); });
+    Texts::SetLanguage(Texts::kEnglish);
     ASSERT_TRUE(ShareSheet::Share(shot, "", ""));
     Debug::SetSink(nullptr);
     ASSERT_TRUE(fs::is_regular_file(ShareSheet::lastSavedPath()));

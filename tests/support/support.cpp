@@ -16,6 +16,8 @@
 
 #include "engine/core/app_state.h"
 #include "engine/render/render_system.h"
+#include "engine/text/text_tables.h"
+#include "platform/text.h"
 #include "platform/debug.h"
 
 extern char** environ;
@@ -94,6 +96,11 @@ void World::SetUp() {
     savedAssets_ = AppState::Get().assetDir;
     AppState::Get().assetDir = Source("assets");
     assets_ = AppState::Get().assetDir;
+    // The game's texts, in the language the scenes are written in, whatever the machine's is.
+    static const bool textsLoaded = (TextTables::Load(Source("assets/text")), true);
+    (void)textsLoaded;
+    Texts::SetLanguage(Texts::kChinese);
+    TextTables::ResetMisses();
 }
 
 void World::TearDown() {

@@ -233,6 +233,26 @@ async function autoplayVisit({ base, profile, viewport, seconds, opts, label, un
   }
 }
 
+// A fresh profile in a browser set to `lang`, at `params`: the language the game speaks
+// (the probe text_language, 0 中文, 1 English, 2 Tiếng Việt) once its first frame is drawn.
+async function languageVisit({ base, lang, params }) {
+  const b = await Browser.launch({ width: kDesktop.width, height: kDesktop.height, extraArgs: [`--lang=${lang}`, `--accept-lang=${lang}`] });
+  try {
+    await b.setViewport(kDesktop);
+    await b.navigate(pageUrl(base, { seconds: 30, ...params }));
+    const languages = await b.evaluate('JSON.stringify(navigator.languages)');
+    const deadline = Date.now() + 90_000;
+    for (;;) {
+      const p = await liveProbes(b);
+      if (p && p.text_language !== undefined) return { language: p.text_language, untranslated: p.untranslated_texts ?? 0, languages, troubles: troubles(b) };
+      if (Date.now() > deadline) throw new Error(`no text_language probe after 90 s (navigator.languages ${languages})`);
+      await sleep(500);
+    }
+  } finally {
+    await b.close();
+  }
+}
+
 // ------------------------------------------------------------------------------------------------
 // Where a button is: its place in the reference layout, summed down its prefab, then the layout
 // rule (scaled by min(width / 1280, height / 720) about the canvas's centre, y up).
@@ -414,7 +434,20 @@ async function main() {
       check('touch: no console error or exception', v3.troubles.length === 0, v3.troubles.length ? v3.troubles.slice(0, 5).join(' || ') : 'none');
     }
 
-    // 4. The screenshots, one set per size.
+    // 4. The language: the browser's own on a fresh profile, or the address's language= option.
+    for (const c of [
+      { name: 'language: a Vietnamese browser', lang: 'vi-VN', params: {}, want: 2 },
+      { name: 'language: a Chinese browser', lang: 'zh-CN', params: {}, want: 0 },
+      { name: 'language: a French browser speaks English', lang: 'fr-FR', params: {}, want: 1 },
+      { name: 'language: ?language=vi in an English browser', lang: 'en-US', params: { language: 'vi' }, want: 2 },
+    ]) {
+      const v = await languageVisit({ base: server.url, ...c }).catch((e) => ({ error: e }));
+      if (v.error) fail(c.name, v.error.message);
+      else check(c.name, v.language === c.want && v.untranslated === 0 && v.troubles.length === 0,
+        `text_language ${v.language} (want ${c.want}), untranslated_texts ${v.untranslated}, navigator.languages ${v.languages}${v.troubles.length ? `; ${v.troubles.slice(0, 3).join(' || ')}` : ''}`);
+    }
+
+    // 5. The screenshots, one set per size.
     for (const [label, v] of [['desktop', v1], ['phone', v2]]) {
       const name = `screenshots (${label})`;
       if (v.error) { fail(name, 'the visit did not finish'); continue; }

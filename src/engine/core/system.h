@@ -24,6 +24,9 @@ struct EngineOptions {
     std::string ads = "watch";
     // Where the remote configuration is fetched from (http, https or file); empty: the bundled one.
     std::string remoteConfigUrl;
+    // The language of the texts for this run (--language: 0 中文, 1 English, 2 Tiếng Việt); -1: the
+    // player's stored choice, else the system's language.
+    int language = -1;
 };
 
 class EngineSystem {

@@ -11,6 +11,7 @@
 #include "engine/render/render_system.h"
 #include "platform/application.h"
 #include "platform/debug.h"
+#include "platform/text.h"
 
 namespace rb {
 
@@ -357,7 +358,7 @@ void AdvertSystem::DrawBanner(Canvas& c) {
         c.FillRect(SDL_FRect{0, ad->bottom ? y : y + h - 2 * s, w, 2 * s}, Color(0.2f, 0.22f, 0.28f, 1));
         TextStyle st;
         st.pixelSize = static_cast<int>(std::round(22 * s));
-        if (TextureRef t = c.Text("模拟横幅广告 · Banner advert", st))
+        if (TextureRef t = c.Text(Texts::Show("模拟横幅广告"), st))
             c.DrawTexture(t, SDL_FRect{std::round((w - static_cast<float>(t.width)) / 2), std::round(y + (h - static_cast<float>(t.height)) / 2),
                                        static_cast<float>(t.width), static_cast<float>(t.height)},
                           Color(0.2f, 0.22f, 0.28f, 1));
@@ -370,11 +371,12 @@ void AdvertSystem::DrawFullScreen(Canvas& c) {
     const float s = std::min(W / 1280.0f, H / 720.0f);
     const bool video = showing_->kind == AdKind::Rewarded;
     const float length = Length(), left = std::max(0.0f, length - shownFor_);
-    auto text = [&](std::string_view str, float px, float cx, float cy, Color col, bool bold = false) {
+    // `str` is a source text, shown in the player's language.
+    auto text = [&](std::string_view str, float px, float cx, float cy, Color col, bool bold = false, const std::vector<std::string>& args = {}) {
         TextStyle st;
         st.pixelSize = std::max(8, static_cast<int>(std::round(px * s)));
         st.bold = bold;
-        TextureRef t = c.Text(str, st);
+        TextureRef t = c.Text(Texts::Show(str, args), st);
         if (!t) return;
         c.DrawTexture(t, SDL_FRect{std::round(cx - static_cast<float>(t.width) / 2), std::round(cy - static_cast<float>(t.height) / 2),
                                    static_cast<float>(t.width), static_cast<float>(t.height)}, col);
@@ -390,8 +392,8 @@ void AdvertSystem::DrawFullScreen(Canvas& c) {
         c.FillCircle(SDL_FPoint{cx + cw / 2 + std::cos(a) * 90 * s, cy + ch * 0.38f + std::sin(a) * 40 * s}, 46 * s, accents[i]);
     }
     text("模拟广告", 54, W / 2, cy + ch * 0.72f, Color(0.12f, 0.13f, 0.17f, 1), true);
-    text("Simulated advert: nothing is sent anywhere", 22, W / 2, cy + ch * 0.88f, Color(0.35f, 0.37f, 0.42f, 1));
-    text(video ? "视频广告 · VIDEO" : "广告 · AD", 20, cx + 90 * s, cy + 24 * s, Color(0.35f, 0.37f, 0.42f, 1), true);
+    text("模拟广告：不会向任何地方发送数据", 22, W / 2, cy + ch * 0.88f, Color(0.35f, 0.37f, 0.42f, 1));
+    text(video ? "视频广告" : "广告", 20, cx + 90 * s, cy + 24 * s, Color(0.35f, 0.37f, 0.42f, 1), true);
 
     // Progress along the bottom of the card.
     c.FillRect(SDL_FRect{cx, cy + ch, cw, 8 * s}, Color(0.25f, 0.27f, 0.32f, 1));
@@ -404,12 +406,12 @@ void AdvertSystem::DrawFullScreen(Canvas& c) {
     closeX_ = W - closeW_ - 24 * s;
     closeY_ = 24 * s;
     c.FillRect(SDL_FRect{closeX_, closeY_, closeW_, closeH_}, mayClose ? Color(0.95f, 0.95f, 0.95f, 1) : Color(0.25f, 0.27f, 0.32f, 1));
-    if (mayClose) text(video && left > 0 ? "跳过 Skip" : "关闭 Close", 24, closeX_ + closeW_ / 2, closeY_ + closeH_ / 2, Color(0.1f, 0.1f, 0.12f, 1), true);
+    if (mayClose) text(video && left > 0 ? "跳过" : "关闭", 24, closeX_ + closeW_ / 2, closeY_ + closeH_ / 2, Color(0.1f, 0.1f, 0.12f, 1), true);
     else text(Format("%d", static_cast<int>(std::ceil(kInterstitialCloseAfter - shownFor_))), 28, closeX_ + closeW_ / 2, closeY_ + closeH_ / 2,
               Color(0.9f, 0.9f, 0.9f, 1), true);
     if (video)
-        text(left > 0 ? Format("看完视频即可获得奖励 · Reward in %d s", static_cast<int>(std::ceil(left))) : std::string("奖励已获得 · Reward earned: close to collect"),
-             26, W / 2, cy + ch + 50 * s, left > 0 ? Color(0.85f, 0.86f, 0.9f, 1) : Color(0.98f, 0.8f, 0.2f, 1), true);
+        text(left > 0 ? "看完视频即可获得奖励：还剩 {0} 秒" : "奖励已获得，关闭即可领取", 26, W / 2, cy + ch + 50 * s,
+             left > 0 ? Color(0.85f, 0.86f, 0.9f, 1) : Color(0.98f, 0.8f, 0.2f, 1), true, {std::to_string(static_cast<int>(std::ceil(left)))});
 }
 
 // ---------------------------------------------------------------------------------------------

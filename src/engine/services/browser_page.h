@@ -20,6 +20,8 @@ void rb_page_ended(int code);
 char* rb_url_host(const char* url);
 // The query string's pairs as a JSON list of [key, value], malloc'ed; null without memory.
 char* rb_page_query();
+// navigator.languages as a JSON list of language tags, malloc'ed; null without memory.
+char* rb_page_languages();
 }
 
 #endif

@@ -23,6 +23,7 @@
 #include "platform/application.h"
 #include "platform/debug.h"
 #include "platform/share.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -39,10 +40,15 @@ constexpr int kToastPassOrder = 300;
 constexpr int kToastTextPixels = 22;
 constexpr float kToastFadeSeconds = 0.4f;
 
+// The toast under a shared picture, in the player's language: {0} is the file.
+constexpr const char* kSavedText = "已保存到 {0}";
+constexpr const char* kDownloadedText = "已下载 {0}";
+
 struct ShareState {
     std::string lastOpened;
     std::string lastSaved;
-    std::string toast;
+    std::string toast;      // the saved file's path
+    const char* toastText = kSavedText;  // what is said of it: kSavedText or kDownloadedText
     double toastUntil = 0;  // on the unscaled game clock, so headless captures repeat
 };
 
@@ -151,8 +157,8 @@ void DrawToast(Canvas* c) {
     style.pixelSize = kToastTextPixels;
     const float margin = kToastTextPixels * 0.6f;
     // A path wider than the screen shows its file name only.
-    std::string text = s.toast;
-    if (c->MeasureText(text, style) > c->width() - 4 * margin) text = "Saved to " + fs::path(s.lastSaved).filename().string();
+    std::string text = Texts::Show(s.toastText, {s.toast});
+    if (c->MeasureText(text, style) > c->width() - 4 * margin) text = Texts::Show(s.toastText, {fs::path(s.lastSaved).filename().string()});
     TextureRef t = c->Text(text, style);
     if (!t) return;
     const float w = static_cast<float>(t.width) + 2 * margin, h = static_cast<float>(t.height) + margin;
@@ -225,7 +231,8 @@ bool ShareSheet::Share(const std::string& filePath, std::string_view subject, st
         return refuse("the browser refused the download");
     ShareState& s = S();
     s.lastSaved = saved;
-    s.toast = "Downloaded " + saved;
+    s.toast = saved;
+    s.toastText = kDownloadedText;
     Debug::Log("Shared: offered as the download " + saved);
 #else
     const std::string folder = ShareService::PicturesFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
@@ -237,7 +244,8 @@ bool ShareSheet::Share(const std::string& filePath, std::string_view subject, st
     if (saved.empty()) return refuse(fault);
     ShareState& s = S();
     s.lastSaved = saved;
-    s.toast = "Saved to " + saved;
+    s.toast = saved;
+    s.toastText = kSavedText;
     Debug::Log("Shared: saved to " + saved);
 #endif
     s.toastUntil = Now() + ShareService::kToastSeconds;
@@ -279,7 +287,7 @@ std::string ShareService::PicturesFolder(const char* home, const char* xdgConfig
 
 std::string ShareService::toast() {
     ShareState& s = S();
-    return s.toast.empty() || s.toastUntil <= Now() ? std::string() : s.toast;
+    return s.toast.empty() || s.toastUntil <= Now() ? std::string() : Texts::Show(s.toastText, {s.toast});
 }
 
 void ShareService::Reset() { S() = ShareState{}; }

@@ -2,9 +2,14 @@
 // fit, effects, and drawing at the screen's own pixel size so text stays crisp.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/ui/ui_system.h"
+#include "platform/application.h"
+#include "platform/debug.h"
+#include "platform/text.h"
 
 namespace rb {
 
@@ -20,7 +25,21 @@ RB_REFLECT(UILabel, UIWidget) {
     t.Field("supportEncoding", &UILabel::supportEncoding);
     t.Field("maxLineCount", &UILabel::maxLineCount);
     t.Field("spacingY", &UILabel::spacingY);
-    t.Op("SetText", &UILabel::SetText);
+    t.Field("translate", &UILabel::translate);
+    t.Op("SetText", static_cast<void (UILabel::*)(std::string)>(&UILabel::SetText));
+}
+
+void UILabel::SetText(const LocalText& t) {
+    text = t.Source();
+    local_ = t;
+    localSource_ = text;
+}
+
+std::string UILabel::ShownText() const {
+    if (!translate) return text;
+    // `text` written directly after SetText(LocalText) is a text of its own.
+    if (!local_.key.empty() && text == localSource_) return Texts::Show(local_);
+    return Texts::Show(text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -89,6 +108,9 @@ std::vector<TextRun> ParseColorTags(std::string_view text, Color tint, bool supp
 // ---------------------------------------------------------------------------------------------
 
 namespace {
+
+// A label shrunk below this share of its designed size is too small to read on a phone.
+constexpr float kLegibleShare = 0.7f;
 
 struct Token {
     std::string text;
@@ -201,31 +223,109 @@ std::vector<Line> Break(Canvas& c, const std::vector<Token>& tokens, const TextS
     return lines;
 }
 
+// The lines of a label's text at its designed pixel size, shrunk as its overflow asks.
+struct Laid {
+    std::vector<Line> lines;
+    TextStyle style;
+    float lineHeight = 0;  // with the label's spacing
+};
+
+Laid Layout(Canvas& c, const UILabel& label, const std::vector<Token>& tokens, int designedPixels, float maxW, float maxH, float spacing) {
+    Laid out;
+    out.style.bold = label.bold;
+    out.style.pixelSize = designedPixels;
+    const bool wrap = label.overflow != UILabelOverflow::ResizeFreely;
+    for (;;) {
+        bool over = false;
+        out.lines = Break(c, tokens, out.style, maxW, wrap, over);
+        float lh = static_cast<float>(c.LineHeight(out.style)) + spacing;
+        bool tooMany = label.maxLineCount > 0 && static_cast<int>(out.lines.size()) > label.maxLineCount;
+        bool tooHigh = static_cast<float>(out.lines.size()) * lh - spacing > maxH + 1;
+        if (label.overflow != UILabelOverflow::ShrinkContent || out.style.pixelSize <= 6 || (!over && !tooMany && !tooHigh)) break;
+        out.style.pixelSize = std::max(6, out.style.pixelSize - std::max(1, out.style.pixelSize / 12));
+    }
+    out.lineHeight = static_cast<float>(c.LineHeight(out.style)) + spacing;
+    return out;
+}
+
+std::string PathOf(const UILabel& label) {
+    std::string path;
+    for (const Transform* t = label.transform(); t; t = t->parent()) {
+        if (t->parent() && t->parent()->GetComponent<UIRoot>()) break;  // from the panel down
+        path = path.empty() ? t->gameObject()->name : t->gameObject()->name + "/" + path;
+    }
+    return path;
+}
+
+// Texts already checked against their labels: a hash of the language, screen scale, label and
+// text. Bounded: a long run that shows ever new texts checks some of them again.
+std::unordered_set<std::size_t>& Checked() {
+    static std::unordered_set<std::size_t> seen;
+    if (seen.size() > 5000) seen.clear();
+    return seen;
+}
+int& Misfits() {
+    static int count = 0;
+    return count;
+}
+
+// A text fits its label when, laid out at the label's own size on this screen (its rectangle and
+// font in reference units times the screen's scale, whatever a tween does to it for now), every
+// line is within the width, the lines within the height and line count, and a shrinking label kept
+// at least kLegibleShare of its designed size. Each text that does not is said once and counted
+// in the probe texts_not_fitting. Only texts with words are checked: numbers read alike everywhere.
+void CheckFit(Canvas& c, const UILabel& label, const std::string& shown, const std::vector<Token>& tokens) {
+    const float u = UIRoot::Scale();
+    const std::string_view lang = Texts::Code(Texts::Language());
+    const ObjectId id = label.gameObject()->id();
+    std::size_t key = std::hash<std::string>{}(shown);
+    for (std::size_t part : {std::hash<float>{}(u), static_cast<std::size_t>(Texts::Language()), static_cast<std::size_t>(id.index),
+                             static_cast<std::size_t>(id.generation)})
+        key ^= part + 0x9e3779b97f4a7c15ull + (key << 6) + (key >> 2);
+    if (!Checked().insert(key).second) return;
+    const Rect box = label.localRect();
+    const float maxW = box.width * u, maxH = box.height * u, spacing = label.spacingY * u;
+    const int designed = std::max(4, static_cast<int>(std::lround(static_cast<float>(label.fontSize) * u)));
+    const Laid laid = Layout(c, label, tokens, designed, maxW, maxH, spacing);
+    float widest = 0;
+    for (const Line& l : laid.lines) widest = std::max(widest, l.width);
+    const float textH = static_cast<float>(laid.lines.size()) * laid.lineHeight - spacing;
+    const bool wide = label.overflow != UILabelOverflow::ResizeFreely && widest > maxW + 1;
+    const bool high = textH > maxH + 2 || (label.maxLineCount > 0 && static_cast<int>(laid.lines.size()) > label.maxLineCount);
+    const bool small = label.overflow == UILabelOverflow::ShrinkContent && static_cast<float>(laid.style.pixelSize) < static_cast<float>(designed) * kLegibleShare;
+    if (!wide && !high && !small) return;
+    char size[128];
+    std::snprintf(size, sizeof size, "%.0f × %.0f px at %d px (designed %d) in a box of %.0f × %.0f", widest, textH, laid.style.pixelSize, designed,
+                  maxW, maxH);
+    Debug::LogWarning("the " + std::string(lang) + " text \"" + shown + "\" does not fit the label " + PathOf(label) + ": " + size);
+    Application::SetProbe("texts_not_fitting", ++Misfits());
+}
+
 }  // namespace
+
+void CheckLabelFit(Canvas& c, const UILabel& label) {
+    const std::string shown = label.ShownText();
+    if (!Texts::NeedsTranslation(shown)) return;
+    Color tint = label.color;
+    tint.a = 1;
+    CheckFit(c, label, shown, Tokenize(ParseColorTags(shown, tint, label.supportEncoding)));
+}
 
 void DrawLabel(Canvas& c, const UILabel& label, const Rect& screen, float alpha, float scale) {
     if (label.text.empty() || alpha <= 0.002f) return;
+    const std::string shown = label.ShownText();
     Color tint = label.color;
     tint.a = 1;
-    std::vector<TextRun> runs = ParseColorTags(label.text, tint, label.supportEncoding);
+    std::vector<TextRun> runs = ParseColorTags(shown, tint, label.supportEncoding);
     std::vector<Token> tokens = Tokenize(runs);
-    TextStyle st;
-    st.bold = label.bold;
-    st.pixelSize = std::max(4, static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale)));
-    bool wrap = label.overflow != UILabelOverflow::ResizeFreely;
+    if (Texts::NeedsTranslation(shown)) CheckFit(c, label, shown, tokens);
+    const int designed = std::max(4, static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale)));
     float maxW = screen.width, maxH = screen.height;
     float spacing = label.spacingY * scale;
-    std::vector<Line> lines;
-    for (;;) {
-        bool over = false;
-        lines = Break(c, tokens, st, maxW, wrap, over);
-        float lh = static_cast<float>(c.LineHeight(st)) + spacing;
-        bool tooMany = label.maxLineCount > 0 && static_cast<int>(lines.size()) > label.maxLineCount;
-        bool tooHigh = static_cast<float>(lines.size()) * lh - spacing > maxH + 1;
-        if (label.overflow != UILabelOverflow::ShrinkContent || st.pixelSize <= 6 || (!over && !tooMany && !tooHigh)) break;
-        st.pixelSize = std::max(6, st.pixelSize - std::max(1, st.pixelSize / 12));
-    }
-    float lh = static_cast<float>(c.LineHeight(st)) + spacing;
+    Laid laid = Layout(c, label, tokens, designed, maxW, maxH, spacing);
+    std::vector<Line>& lines = laid.lines;
+    const TextStyle& st = laid.style;
+    float lh = laid.lineHeight;
     if (label.maxLineCount > 0 && static_cast<int>(lines.size()) > label.maxLineCount) lines.resize(static_cast<std::size_t>(label.maxLineCount));
     if (label.overflow == UILabelOverflow::ClampContent) {
         std::size_t fit = static_cast<std::size_t>(std::max(1.0f, std::floor((maxH + spacing + 1) / lh)));

@@ -343,8 +343,26 @@ void DrawSprite(Canvas& c, const UISprite& s, const Rect& r, Color tint, float u
 
 }  // namespace
 
+// Without a canvas nothing is drawn, but the texts on screen are still looked up a few times a
+// second and measured against their labels with the real font, so that a headless run finds the
+// texts its language lacks (untranslated_texts) and those that do not fit (texts_not_fitting) as
+// a drawn one would; a text on screen for less than kLookUpEveryFrames frames may be missed.
+void UISystem::LookUpShownTexts(bool behindWorld) {
+    if (++lookUpFrame_[behindWorld ? 1 : 0] % kLookUpEveryFrames != 0) return;
+    for (const UIEntry& e : Gather(behindWorld, false)) {
+        auto* l = dynamic_cast<UILabel*>(e.widget);
+        if (!l || l->text.empty() || e.parentAlpha * l->color.a <= 0.002f) continue;
+        if (!measure_) measure_ = std::make_unique<Canvas>(nullptr, Screen::width(), Screen::height());
+        measure_->Resize(Screen::width(), Screen::height());
+        CheckLabelFit(*measure_, *l);
+    }
+}
+
 void UISystem::Draw(Canvas* c, bool behindWorld) {
-    if (!c) return;
+    if (!c) {
+        LookUpShownTexts(behindWorld);
+        return;
+    }
     std::vector<UIEntry> entries = Gather(behindWorld, false);
     float H = static_cast<float>(c->height());
     float u = UIRoot::Scale();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,10 +62,18 @@ private:
         UITouch touch;
     };
     void Send(GameObject* go, int what, UITouch& t);
+    void LookUpShownTexts(bool behindWorld);
     std::map<int, Press> presses_;
+    // A tenth of a second: the shortest text the game flashes ("Fight!") stays half a second.
+    static constexpr unsigned kLookUpEveryFrames = 6;
+    unsigned lookUpFrame_[2] = {0, 0};
+    std::unique_ptr<Canvas> measure_;  // fonts only: measures texts when nothing is drawn
 };
 
 // Draws one label into its rectangle (engine: the widget pass).
 void DrawLabel(Canvas& c, const UILabel& label, const Rect& screen, float alpha, float scale);
+// Looks its text up in the current language and checks that it fits, as drawing it would; `c`
+// only measures.
+void CheckLabelFit(Canvas& c, const UILabel& label);
 
 }  // namespace rb

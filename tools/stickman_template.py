@@ -315,6 +315,8 @@ def build():
          "jumpEffect": {"ref": "JumpEffect"}, "punchEffect": {"ref": "PunchEffect"},
          "takeDamageEffect": {"ref": "TakeDamageEffect"}, "healEffect": {"ref": "HealEffect"},
          "immoEffect": {"ref": "ImmoEffect"}, "freezeEffect": {"ref": "FreezeEffect"}},
+        # Measures only (how long the fighter spends down, how fast the player walks): report probes.
+        {"type": "StanceProbe", "info": {"ref": "root"}},
     ]
     # The limb lines of each side hang off the hip a little to that side, so that the drawing, which
     # paints what is farther from the camera first, puts the near arm and leg over the far ones and

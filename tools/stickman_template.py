@@ -53,8 +53,11 @@ TUNING = {
     # Lift on the torso, over the head's distance to the ground contact (world units -> lift),
     # straight from point to point. It climbs steeply just below the standing distance (1.85), so
     # the lift's share of the step time (it is an acceleration times the step) matters little: at
-    # the wave change's 1/120 step the figure sinks a few centimetres instead of sitting down.
-    "standForceCurve": [[0, 8000], [1.5, 8000], [1.7, 6000], [1.9, 2000], [2.1, 0]],
+    # the wave change's 1/120 step the figure sinks a few centimetres instead of sitting down. Lying
+    # (the head within 1.2 of the ground) it pulls the chest up at five times what carries the
+    # figure: at 8000 a knocked-down fighter took 0.5 s (median) to 2-3 s (p90) to stand, at 14000
+    # 0.3-0.4 s and 1-1.4 s in the fight lab.
+    "standForceCurve": [[0, 14000], [1.2, 14000], [1.7, 6000], [1.9, 2000], [2.1, 0]],
     "kneeForce": [0, -20, 0],
     "rotationForce": 10000,
     # The knee push along the legs' lean (x 10000 x balanceForce): at 1 an idle fighter shuffled
@@ -67,13 +70,17 @@ TUNING = {
     "legAngle": 15,
     "armPull": 300,
     "forceMultiplier": 200,
-    # The jump: 13 lifts the feet 3.0 units (the lab's platform is 2.5 up); the air's growing gravity
-    # at 700 brings them down 1.27 s after take-off (12 at 1, where it does nothing: 1.68 s).
-    "jumpForceMultiplier": 13,
-    "gravityForceMultiplayer": 700,
+    # The jump: 15 lifts the feet 3.0 units (the lab's platform is 2.5 up). The air's growing gravity
+    # pulls only the legs (see noAirGravity); at 2000 it brings them down about 1.2 s after take-off
+    # and rights a fighter tumbling in the air (at 700: 1.27 s with every body pulled, 1.43 with the
+    # legs alone; a third of the fight lab's fighters' time was spent down, half of it after a fall
+    # in the air, against a sixth at 2000).
+    "jumpForceMultiplier": 15,
+    "gravityForceMultiplayer": 2000,
     # The swing: fast enough that a hand meets a body above the 5-unit hit speed inside the first
     # 0.2 s; the hit's push (aim x 15 x 75 x limbForce, halved, as an impulse) knocks a fighter
-    # back a step without throwing it across the arena.
+    # back a step without throwing it across the arena: at 0.03 (17 units/s on a one-kilogram head)
+    # every other punch floored its target.
     "punchForce": 12000,
     "punchTime": 0.25,
     "punchCurve": [[0, 0.5, 0, 0], [0.1, 1, 0, 0], [0.6, 1, 0, 0], [1, 0, 0, 0]],
@@ -83,7 +90,7 @@ TUNING = {
     # The pull toward the point ahead of the shoulder carries the gun and the arm at chest height.
     "rotationHoldForce": 300000,
     "positionHoldForce": 2000,
-    "limbForce": 0.03,
+    "limbForce": 0.015,
     "kneeRunSpring": [40, 5],
     # The bodies whose contacts tell ground and walls.
     "sensorParts": ["KneeL", "KneeR"],
@@ -95,6 +102,10 @@ TUNING = {
     "jointSprings": {"ArmL": [10, 0.2, 35], "ElbowL": [10, 0.1, 60]},
     # The limbs of the side away from the camera are drawn at this brightness.
     "farShade": 0.65,
+    # The bodies the air's growing gravity leaves alone (grouped under a node tagged
+    # "IgnoreRigidbody"): the upper body. The legs alone are pulled down harder the longer a fighter
+    # is in the air, so a tumbling fighter swings feet first, as a shuttlecock does, and lands on them.
+    "noAirGravity": ["Head", "Torso", "ArmL", "ArmR", "ElbowL", "ElbowR", "HandL", "HandR"],
 }
 
 
@@ -326,7 +337,10 @@ def build():
         if side:
             l["transform"] = {"position": [SIDE_OFFSET if side == "R" else -SIDE_OFFSET, 0, 0]}
             objects["Hip"]["children"].append(l)
-    children = [objects[n] for n in BODIES] + [l for l in lines if l["name"] == "Spine"] + [head_slot, aim, hp, effects]
+    upper = {"name": "UpperBody", "tag": "IgnoreRigidbody",
+             "children": [objects[n] for n in BODIES if n in TUNING["noAirGravity"]]}
+    children = ([upper] + [objects[n] for n in BODIES if n not in TUNING["noAirGravity"]] +
+                [l for l in lines if l["name"] == "Spine"] + [head_slot, aim, hp, effects])
     # Every object of a fighter lives on its layer (9 for slot 0; spawners move the whole tree).
     def on_layer(o):
         o["layer"] = 9

@@ -297,7 +297,7 @@ TEST_F(Hazards, ALaserTurretHurtsThreeAWindowAndNeverPushes) {
     const long effects = pushed->emittedCount();
     Hits h;
     Listen(s, h);
-    const float torso = s->transform()->Find("Torso")->position().y;
+    const float torso = s->transform()->Find("UpperBody/Torso")->position().y;
     // Turned so that its lens, and the beam, point toward -z at the torso's height.
     Make<LaserTurret>("LaserTurret", {0, torso, 3}, Quaternion::Euler(90, 0, 0));
     Frames(kStepsPerSecond);

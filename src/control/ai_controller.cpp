@@ -10,6 +10,7 @@
 #include "stickman/character_movement.h"
 #include "stickman/character_rotation.h"
 #include "stickman/character_step.h"
+#include "stickman/stance_probe.h"
 #include "weapons/weapon.h"
 
 namespace rb {
@@ -40,6 +41,14 @@ constexpr float kSameWall = 0.7f;
 constexpr float kWallTouch = 0.1f;
 // Weapons farther than this are not worth walking to.
 constexpr float kWeaponReach = 1000;
+// Down: the head lower than this share of its standing height above the feet. Down this long,
+// an opponent jumps (a fall that lasts longer than a knock-down has caught on something), and
+// tries again this often.
+constexpr float kDownShare = 0.75f;
+constexpr float kDownJumpAfter = 1.0f;
+// A wall touched this recently, with its face toward the way the opponent would back away, corners it.
+constexpr float kCorneredWithin = 0.5f;
+constexpr float kCorneredFacing = 0.5f;
 
 // A stickman that can be fought: present, alive and with a body to measure from.
 bool Fightable(const CharacterInformation* s) { return s && s->isAlive && s->mainRig; }
@@ -156,6 +165,8 @@ void AIController::Update() {
         return;
     }
 
+    if (info->wallNormal != Vector3::zero()) lastWall_ = info->wallNormal;
+    JumpUpWhenDownTooLong(dt);
     ForgetWallJumpedFrom();
     if (Random::Range(0, kChanceOutOf) < kRandomJumps) AIJump();
     else if (info->wallNormal != Vector3::zero()) AIJump();
@@ -255,6 +266,9 @@ void AIController::KeepRangeWithStickman() {
     float r = playingRange();
     float d = a < m * r * (1 - rangeDelta) ? -1 : (a <= m * r * (1 + rangeDelta) ? 0 : 1);
     float way = d * Mathf::Sign(dz);
+    // Cornered, it stands and fights: backing into the wall would only send it up the wall, again
+    // and again, while its target waits in front of it.
+    if (d < 0 && Cornered(way)) way = 0;
     if (way == 0) {
         if (step) step->StopRunAnimation();
         canAttack = true;
@@ -272,6 +286,19 @@ void AIController::ToTargetWeapon() {
     float way = Mathf::Sign(targetWeapon->transform()->position().z - info->mainRig->position().z);
     if (movement) movement->Move(way);
     CheckWallToJump(way);
+}
+
+bool AIController::Cornered(float way) const {
+    return info && info->sinceWall < kCorneredWithin && Vector3::Dot(lastWall_, Vector3::forward() * way) < -kCorneredFacing;
+}
+
+void AIController::JumpUpWhenDownTooLong(float dt) {
+    if (standingHeight_ <= 0) standingHeight_ = StanceProbe::HeadAboveFeet(*info);
+    const bool down = StanceProbe::HeadAboveFeet(*info) < kDownShare * standingHeight_;
+    downFor_ = down ? downFor_ + dt : 0;
+    if (downFor_ < kDownJumpAfter) return;
+    downFor_ = 0;
+    AIJump();
 }
 
 void AIController::CheckWallToJump(float /*side*/) {

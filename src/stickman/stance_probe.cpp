@@ -41,7 +41,7 @@ struct KindTally {
     double living = 0, upright = 0, down = 0;  // seconds
     std::array<int, kBins> getupBins{};
     int getups = 0;
-    float getupMax = 0, downLongest = 0;
+    float getupMax = 0, downLongest = 0, atWallLongest = 0;
     void AddGetUp(float seconds) {
         int bin = std::clamp(static_cast<int>(std::lround(seconds * kBinsPerSecond)), 0, kBins - 1);
         ++getupBins[static_cast<std::size_t>(bin)];
@@ -86,6 +86,7 @@ void WriteKind(const std::string& prefix, const KindTally& k) {
     Application::SetProbe(prefix + "getup_p90_s", GetUpQuantile(k.getupBins, k.getups, 0.9));
     Application::SetProbe(prefix + "getup_max_s", k.getupMax);
     Application::SetProbe(prefix + "down_longest_s", k.downLongest);
+    Application::SetProbe(prefix + "at_wall_longest_s", k.atWallLongest);
 }
 
 void WriteProbes(const Tally& t) {
@@ -100,6 +101,7 @@ void WriteProbes(const Tally& t) {
         for (int b = 0; b < kBins; ++b) all.getupBins[static_cast<std::size_t>(b)] += k.getupBins[static_cast<std::size_t>(b)];
         all.getupMax = std::max(all.getupMax, k.getupMax);
         all.downLongest = std::max(all.downLongest, k.downLongest);
+        all.atWallLongest = std::max(all.atWallLongest, k.atWallLongest);
     }
     WriteKind("", all);
     if (t.walkSeconds > 0) {
@@ -142,16 +144,21 @@ void StanceProbe::LateUpdate() {
         // A knockout: the fall that led to it is not a get-up, and the limp time is nobody's.
         down_ = false;
         downFor_ = backUpFor_ = 0;
-        wasAlive_ = false;
-        walkingFor_ = 0;
+        walkingFor_ = atWallFor_ = standingFor_ = 0;
         return;
     }
-    wasAlive_ = true;
     if (s.freeze || dt <= 0) return;
     KindTally& k = tally.kinds[isPlayer ? kPlayer : (s.isDemo ? kShowcase : kOpponents)];
     const bool upright = HeadAboveFeet(s) >= kUprightShare * standingHeight_;
     k.living += dt;
     if (upright) k.upright += dt;
+    // At a wall and not standing on the ground: pinned, crumpled or climbing it. A second standing
+    // upright on the ground, or away from the wall, ends the stretch.
+    const bool standing = s.isGrounded && upright;
+    standingFor_ = standing ? standingFor_ + dt : 0;
+    if (s.sinceWall >= kAtWall || standingFor_ >= kStandingFreesFromWall) atWallFor_ = 0;
+    else if (!standing) atWallFor_ += dt;
+    k.atWallLongest = std::max(k.atWallLongest, atWallFor_);
     if (!down_ && !upright) {
         down_ = true;
         downFor_ = backUpFor_ = 0;

@@ -13,6 +13,9 @@
 //                    those stretches, going down to standing again; a stretch that ends in death
 //                    is a knockout and is not counted, and a stretch begins again at a respawn
 //   down_longest_s   the longest stretch down, the one still under way included
+//   at_wall_longest_s the longest time at a wall (one felt within kAtWall) off its feet: pinned
+//                    there, crumpled against it or climbing it, until it stands for a second or
+//                    leaves the wall
 //   walk_speed, walk_seconds
 //                    the player's hip speed along the walk while a walk button is held and the
 //                    fighter is up and unblocked (see WalkCounts), and the time it was measured over
@@ -42,6 +45,9 @@ public:
     // A fighter is back on its feet once it has stayed upright this long; a bob back above the line
     // and down again is part of the same fall.
     static constexpr float kBackUpFor = 0.2f;
+    // A wall felt this recently is being touched (a fighter jumping up it touches it now and then).
+    static constexpr float kAtWall = 0.5f;
+    static constexpr float kStandingFreesFromWall = 1.0f;
 
     void Start() override;
     void LateUpdate() override;
@@ -62,7 +68,8 @@ private:
     float downFor_ = 0;      // the stretch under way: living time since it went down
     float backUpFor_ = 0;    // ... of which the last seconds upright
     float walkingFor_ = 0;   // seconds the walk cycle has been on
-    bool wasAlive_ = true;
+    float atWallFor_ = 0;    // seconds at a wall off its feet
+    float standingFor_ = 0;  // seconds on end standing upright on the ground
 };
 
 }  // namespace rb

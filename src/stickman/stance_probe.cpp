@@ -54,9 +54,11 @@ struct Tally {
     std::array<KindTally, kKinds> kinds;
     double walkSeconds = 0, walkDistance = 0;
     std::vector<StanceProbe*> probes;  // every probe awake, in the order they started
+    long writtenInFrame = -1;
     void Reset() {
         kinds = {};
         walkSeconds = walkDistance = 0;
+        writtenInFrame = -1;
     }
 };
 
@@ -113,9 +115,11 @@ void WriteProbes(const Tally& t) {
 
 float StanceProbe::HeadAboveFeet(const CharacterInformation& s) {
     if (!s.headTransform) return 0;
+    // The bodies' nodes, as the head's: a spawner that has just moved the stickman has moved them
+    // all, while the bodies themselves follow at the next physics step.
     float lowest = Mathf::Infinity;
     for (const auto& r : s.rigidbodies)
-        if (r) lowest = std::min(lowest, r->position().y);
+        if (r) lowest = std::min(lowest, r->transform()->position().y);
     return lowest == Mathf::Infinity ? 0 : s.headTransform->position().y - lowest;
 }
 
@@ -135,8 +139,11 @@ void StanceProbe::OnDestroy() {
 
 void StanceProbe::LateUpdate() {
     Tally& tally = TheTally();
-    // One probe writes the tally once a frame: what every fighter added up to the last frame.
-    if (!tally.probes.empty() && tally.probes.front() == this) WriteProbes(tally);
+    // The first probe to run in a frame writes the tally: what every fighter added up to the last frame.
+    if (tally.writtenInFrame != Time::frameCount()) {
+        tally.writtenInFrame = Time::frameCount();
+        WriteProbes(tally);
+    }
     if (!info || standingHeight_ <= 0) return;
     const CharacterInformation& s = *info;
     const float dt = Time::deltaTime();

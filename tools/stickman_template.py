@@ -57,8 +57,9 @@ TUNING = {
     # (the head within 1.2 of the ground) it pulls the chest up at five times what carries the
     # figure, and a bent one (the head at 1.7) is caught at three: at 8000 throughout a
     # knocked-down fighter took 0.5 s (median) to 2-3 s (p90) to stand in the fight lab, now
-    # 0.3-0.35 s and 0.7-1.4 s. More at 1.75 (10000) sets a standing fighter swaying and drifting.
-    "standForceCurve": [[0, 14000], [1.5, 14000], [1.7, 8000], [1.9, 2000], [2.1, 0]],
+    # 0.3-0.4 s and 0.8-1.3 s. From 1.8 up it is as it was: more there lifts a standing fighter
+    # onto its toes (its feet lose the ground now and then), and 10000 at 1.75 sets it swaying.
+    "standForceCurve": [[0, 14000], [1.5, 14000], [1.7, 8000], [1.8, 4000], [1.9, 2000], [2.1, 0]],
     "kneeForce": [0, -20, 0],
     "rotationForce": 10000,
     # The knee push along the legs' lean (x 10000 x balanceForce): at 1 an idle fighter shuffled
@@ -72,12 +73,13 @@ TUNING = {
     "armPull": 300,
     "forceMultiplier": 200,
     # The jump: 14 lifts the feet 3.2 units (the lab's platform is 2.5 up). The air's growing gravity
-    # pulls only the legs (see noAirGravity); at 2000 it brings them down about 1.2 s after take-off
+    # pulls only the legs (see noAirGravity); at 1700 it brings them down 1.27 s after take-off
     # and rights a fighter tumbling in the air (at 700: 1.27 s with every body pulled, 1.43 with the
     # legs alone; a third of the fight lab's fighters' time was spent down, half of it after a fall
-    # in the air, against a sixth at 2000).
+    # in the air, against a sixth at 1700). Much more and the legs drop before a walking jump has
+    # carried the body over a ledge: at 1800 the lab's platform jump ends hanging from its edge.
     "jumpForceMultiplier": 14,
-    "gravityForceMultiplayer": 2000,
+    "gravityForceMultiplayer": 1700,
     # The swing: fast enough that a hand meets a body above the 5-unit hit speed inside the first
     # 0.2 s; the hit's push (aim x 15 x 75 x limbForce, halved, as an impulse) knocks a fighter
     # back a step without throwing it across the arena: at 0.03 (17 units/s on a one-kilogram head)

@@ -95,8 +95,9 @@ TUNING = {
     "positionHoldForce": 2000,
     "limbForce": 0.015,
     "kneeRunSpring": [40, 5],
-    # The bodies whose contacts tell ground and walls.
-    "sensorParts": ["KneeL", "KneeR"],
+    # The bodies whose contacts tell ground and walls. The core too: a fighter lying on a ledge with
+    # its shins hanging over the edge touched no ground, so nothing lifted it (44 s in one fight).
+    "sensorParts": ["KneeL", "KneeR", "Hip", "Torso"],
     # Joint springs toward a rest angle, by the joint's body: (spring, damper, target degrees). The
     # physics caps a spring at what its lighter body can take in one step (about 1 at a shoulder), so
     # these are gentle: standing, the left arm hangs a little forward with its forearm raised, so a

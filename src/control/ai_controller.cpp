@@ -49,6 +49,8 @@ constexpr float kDownJumpAfter = 1.0f;
 // A wall touched this recently, with its face toward the way the opponent would back away, corners it.
 constexpr float kCorneredWithin = 0.5f;
 constexpr float kCorneredFacing = 0.5f;
+// ... and then walks toward its target, and past it, this long.
+constexpr float kBreakOutFor = 1.5f;
 
 // A stickman that can be fought: present, alive and with a body to measure from.
 bool Fightable(const CharacterInformation* s) { return s && s->isAlive && s->mainRig; }
@@ -266,9 +268,13 @@ void AIController::KeepRangeWithStickman() {
     float r = playingRange();
     float d = a < m * r * (1 - rangeDelta) ? -1 : (a <= m * r * (1 + rangeDelta) ? 0 : 1);
     float way = d * Mathf::Sign(dz);
-    // Cornered, it stands and fights: backing into the wall would only send it up the wall, again
-    // and again, while its target waits in front of it.
-    if (d < 0 && Cornered(way)) way = 0;
+    // Cornered, it breaks out past its target for a while: backing into the wall would only send
+    // it up the wall, again and again, while its target waits in front of it.
+    if (d < 0 && Cornered(way)) breakingOutFor_ = kBreakOutFor;
+    if (breakingOutFor_ > 0) {
+        breakingOutFor_ -= Time::deltaTime();
+        way = Mathf::Sign(dz);
+    }
     if (way == 0) {
         if (step) step->StopRunAnimation();
         canAttack = true;

@@ -117,6 +117,7 @@ private:
     Vector3 lastWall_;                  // normal of the wall last touched (a jump forgets info's)
     float standingHeight_ = 0;          // the head above the feet, standing, as first seen
     float downFor_ = 0;                 // seconds on end the head has been low
+    float breakingOutFor_ = 0;          // seconds left of a break out of a corner
 };
 
 }  // namespace rb

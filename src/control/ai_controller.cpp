@@ -267,6 +267,11 @@ void AIController::KeepRangeWithStickman() {
     float m = !armed && fighting && fighting->sincePunch < kAfterPunch ? kAfterPunchRangeScale : 1;
     float r = playingRange();
     float d = a < m * r * (1 - rangeDelta) ? -1 : (a <= m * r * (1 + rangeDelta) ? 0 : 1);
+    // Fists at the right distance along the arena but out of reach (one stands on a step above the
+    // other) would wait there for good: it goes on toward the target, off the step or under it.
+    if (!armed && d == 0 &&
+        Vector3::Distance(targetEnemy->mainRig->position(), info->mainRig->position()) >= punchRange)
+        d = 1;
     float way = d * Mathf::Sign(dz);
     // Cornered, it breaks out past its target for a while: backing into the wall would only send
     // it up the wall, again and again, while its target waits in front of it.

@@ -9,6 +9,7 @@
 #include "stickman/character_information.h"
 #include "stickman/character_rotation.h"
 #include "stickman/character_step.h"
+#include "weapons/weapon.h"
 
 namespace rb {
 
@@ -25,11 +26,12 @@ constexpr int kBins = 60 * 60 + 1;
 // The walk is measured once it is under way (the body needs about half a second to reach its
 // pace from standing) and only where nothing holds it back: no wall touched, no punch of its own
 // (a swing stops the walk for its first quarter second and the body has to speed up again), no
-// hit taken, and no fighter in the way.
+// hit taken or shot fired (its recoil), and no fighter in the way.
 constexpr float kWalkUnderWay = 0.5f;
 constexpr float kClearOfWall = 0.3f;
 constexpr float kClearOfPunch = 0.5f;
 constexpr float kClearOfHit = 0.5f;
+constexpr float kClearOfShot = 0.5f;
 // Another fighter's central body this close ahead along the arena, and level with it, blocks the way.
 constexpr float kInTheWayAhead = 1.2f;
 constexpr float kInTheWayLevel = 1.5f;
@@ -195,7 +197,11 @@ bool StanceProbe::WalkCounts() const {
     const CharacterInformation& s = *info;
     if (down_ || !s.isGrounded || s.sinceWall < kClearOfWall || !s.mainRig) return false;
     if (walkingFor_ < kWalkUnderWay) return false;
-    if (auto* f = s.GetComponent<CharacterFighting>(); f && f->sincePunch < kClearOfPunch) return false;
+    if (auto* f = s.GetComponent<CharacterFighting>()) {
+        if (f->sincePunch < kClearOfPunch) return false;
+        // A shot's recoil pushes the shooter back, as a hit does.
+        if (f->hasWeapon() && f->weapon->sinceShoot < kClearOfShot) return false;
+    }
     if (s.characterHealth && s.characterHealth->sinceDamage < kClearOfHit) return false;
     const auto* rot = s.GetComponent<CharacterRotation>();
     const float way = rot && rot->lookingRight ? -1.0f : 1.0f;

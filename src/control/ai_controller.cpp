@@ -51,6 +51,8 @@ constexpr float kCorneredWithin = 0.5f;
 constexpr float kCorneredFacing = 0.5f;
 // ... and then walks toward its target, and past it, this long.
 constexpr float kBreakOutFor = 1.5f;
+// Fists do not reach a target this much higher or lower.
+constexpr float kOutOfReachAbove = 0.8f;
 
 // A stickman that can be fought: present, alive and with a body to measure from.
 bool Fightable(const CharacterInformation* s) { return s && s->isAlive && s->mainRig; }
@@ -270,7 +272,7 @@ void AIController::KeepRangeWithStickman() {
     // Fists at the right distance along the arena but out of reach (one stands on a step above the
     // other) would wait there for good: it goes on toward the target, off the step or under it.
     if (!armed && d == 0 &&
-        Vector3::Distance(targetEnemy->mainRig->position(), info->mainRig->position()) >= punchRange)
+        Mathf::Abs(targetEnemy->mainRig->position().y - info->mainRig->position().y) >= kOutOfReachAbove)
         d = 1;
     float way = d * Mathf::Sign(dz);
     // Cornered, it breaks out past its target for a while: backing into the wall would only send
@@ -305,8 +307,10 @@ bool AIController::Cornered(float way) const {
 
 void AIController::JumpUpWhenDownTooLong(float dt) {
     if (standingHeight_ <= 0) standingHeight_ = StanceProbe::HeadAboveFeet(*info);
+    // Down on something it can jump from, and not just back from a jump: in the air it is still
+    // falling, and only its legs swing.
     const bool down = StanceProbe::HeadAboveFeet(*info) < kDownShare * standingHeight_;
-    downFor_ = down ? downFor_ + dt : 0;
+    downFor_ = down && info->isGrounded && info->sinceJumped >= kDownJumpAfter ? downFor_ + dt : 0;
     if (downFor_ < kDownJumpAfter) return;
     downFor_ = 0;
     AIJump();

@@ -53,8 +53,13 @@ TUNING = {
     # Lift on the torso, over the head's distance to the ground contact (world units -> lift),
     # straight from point to point. It climbs steeply just below the standing distance (1.85), so
     # the lift's share of the step time (it is an acceleration times the step) matters little: at
-    # the wave change's 1/120 step the figure sinks a few centimetres instead of sitting down.
-    "standForceCurve": [[0, 8000], [1.5, 8000], [1.7, 6000], [1.9, 2000], [2.1, 0]],
+    # the wave change's 1/120 step the figure sinks a few centimetres instead of sitting down. Lying
+    # (the head within 1.2 of the ground) it pulls the chest up at five times what carries the
+    # figure, and a bent one (the head at 1.7) is caught at three: at 8000 throughout a
+    # knocked-down fighter took 0.5 s (median) to 2-3 s (p90) to stand in the fight lab, now
+    # 0.3-0.4 s and 0.8-1.3 s. From 1.8 up it is as it was: more there lifts a standing fighter
+    # onto its toes (its feet lose the ground now and then), and 10000 at 1.75 sets it swaying.
+    "standForceCurve": [[0, 14000], [1.5, 14000], [1.7, 8000], [1.8, 4000], [1.9, 2000], [2.1, 0]],
     "kneeForce": [0, -20, 0],
     "rotationForce": 10000,
     # The knee push along the legs' lean (x 10000 x balanceForce): at 1 an idle fighter shuffled
@@ -67,13 +72,18 @@ TUNING = {
     "legAngle": 15,
     "armPull": 300,
     "forceMultiplier": 200,
-    # The jump: 13 lifts the feet 3.0 units (the lab's platform is 2.5 up); the air's growing gravity
-    # at 700 brings them down 1.27 s after take-off (12 at 1, where it does nothing: 1.68 s).
-    "jumpForceMultiplier": 13,
-    "gravityForceMultiplayer": 700,
+    # The jump: 14 lifts the feet 3.2 units (the lab's platform is 2.5 up). The air's growing gravity
+    # pulls only the legs (see noAirGravity); at 1700 it brings them down 1.27 s after take-off
+    # and rights a fighter tumbling in the air (at 700: 1.27 s with every body pulled, 1.43 with the
+    # legs alone; a third of the fight lab's fighters' time was spent down, half of it after a fall
+    # in the air, against a sixth at 1700). Much more and the legs drop before a walking jump has
+    # carried the body over a ledge: at 1800 the lab's platform jump ends hanging from its edge.
+    "jumpForceMultiplier": 14,
+    "gravityForceMultiplayer": 1700,
     # The swing: fast enough that a hand meets a body above the 5-unit hit speed inside the first
     # 0.2 s; the hit's push (aim x 15 x 75 x limbForce, halved, as an impulse) knocks a fighter
-    # back a step without throwing it across the arena.
+    # back a step without throwing it across the arena: at 0.03 (17 units/s on a one-kilogram head)
+    # every other punch floored its target.
     "punchForce": 12000,
     "punchTime": 0.25,
     "punchCurve": [[0, 0.5, 0, 0], [0.1, 1, 0, 0], [0.6, 1, 0, 0], [1, 0, 0, 0]],
@@ -83,10 +93,11 @@ TUNING = {
     # The pull toward the point ahead of the shoulder carries the gun and the arm at chest height.
     "rotationHoldForce": 300000,
     "positionHoldForce": 2000,
-    "limbForce": 0.03,
+    "limbForce": 0.015,
     "kneeRunSpring": [40, 5],
-    # The bodies whose contacts tell ground and walls.
-    "sensorParts": ["KneeL", "KneeR"],
+    # The bodies whose contacts tell ground and walls. The core too: a fighter lying on a ledge with
+    # its shins hanging over the edge touched no ground, so nothing lifted it (44 s in one fight).
+    "sensorParts": ["KneeL", "KneeR", "Hip", "Torso"],
     # Joint springs toward a rest angle, by the joint's body: (spring, damper, target degrees). The
     # physics caps a spring at what its lighter body can take in one step (about 1 at a shoulder), so
     # these are gentle: standing, the left arm hangs a little forward with its forearm raised, so a
@@ -95,6 +106,10 @@ TUNING = {
     "jointSprings": {"ArmL": [10, 0.2, 35], "ElbowL": [10, 0.1, 60]},
     # The limbs of the side away from the camera are drawn at this brightness.
     "farShade": 0.65,
+    # The bodies the air's growing gravity leaves alone (grouped under a node tagged
+    # "IgnoreRigidbody"): the upper body. The legs alone are pulled down harder the longer a fighter
+    # is in the air, so a tumbling fighter swings feet first, as a shuttlecock does, and lands on them.
+    "noAirGravity": ["Head", "Torso", "ArmL", "ArmR", "ElbowL", "ElbowR", "HandL", "HandR"],
 }
 
 
@@ -317,6 +332,8 @@ def build():
          "jumpEffect": {"ref": "JumpEffect"}, "punchEffect": {"ref": "PunchEffect"},
          "takeDamageEffect": {"ref": "TakeDamageEffect"}, "healEffect": {"ref": "HealEffect"},
          "immoEffect": {"ref": "ImmoEffect"}, "freezeEffect": {"ref": "FreezeEffect"}},
+        # Measures only (how long the fighter spends down, how fast the player walks): report probes.
+        {"type": "StanceProbe", "info": {"ref": "root"}},
     ]
     # The limb lines of each side hang off the hip a little to that side, so that the drawing, which
     # paints what is farther from the camera first, puts the near arm and leg over the far ones and
@@ -326,7 +343,10 @@ def build():
         if side:
             l["transform"] = {"position": [SIDE_OFFSET if side == "R" else -SIDE_OFFSET, 0, 0]}
             objects["Hip"]["children"].append(l)
-    children = [objects[n] for n in BODIES] + [l for l in lines if l["name"] == "Spine"] + [head_slot, aim, hp, effects]
+    upper = {"name": "UpperBody", "tag": "IgnoreRigidbody",
+             "children": [objects[n] for n in BODIES if n in TUNING["noAirGravity"]]}
+    children = ([upper] + [objects[n] for n in BODIES if n not in TUNING["noAirGravity"]] +
+                [l for l in lines if l["name"] == "Spine"] + [head_slot, aim, hp, effects])
     # Every object of a fighter lives on its layer (9 for slot 0; spawners move the whole tree).
     def on_layer(o):
         o["layer"] = 9

@@ -10,6 +10,7 @@
 #include "stickman/character_movement.h"
 #include "stickman/character_rotation.h"
 #include "stickman/character_step.h"
+#include "stickman/stance_probe.h"
 #include "weapons/weapon.h"
 
 namespace rb {
@@ -40,6 +41,18 @@ constexpr float kSameWall = 0.7f;
 constexpr float kWallTouch = 0.1f;
 // Weapons farther than this are not worth walking to.
 constexpr float kWeaponReach = 1000;
+// Down: the head lower than this share of its standing height above the feet. Down this long,
+// an opponent jumps (a fall that lasts longer than a knock-down has caught on something), and
+// tries again this often.
+constexpr float kDownShare = 0.75f;
+constexpr float kDownJumpAfter = 1.0f;
+// A wall touched this recently, with its face toward the way the opponent would back away, corners it.
+constexpr float kCorneredWithin = 0.5f;
+constexpr float kCorneredFacing = 0.5f;
+// ... and then walks toward its target, and past it, this long.
+constexpr float kBreakOutFor = 1.5f;
+// Fists do not reach a target this much higher or lower.
+constexpr float kOutOfReachAbove = 0.8f;
 
 // A stickman that can be fought: present, alive and with a body to measure from.
 bool Fightable(const CharacterInformation* s) { return s && s->isAlive && s->mainRig; }
@@ -156,6 +169,8 @@ void AIController::Update() {
         return;
     }
 
+    if (info->wallNormal != Vector3::zero()) lastWall_ = info->wallNormal;
+    JumpUpWhenDownTooLong(dt);
     ForgetWallJumpedFrom();
     if (Random::Range(0, kChanceOutOf) < kRandomJumps) AIJump();
     else if (info->wallNormal != Vector3::zero()) AIJump();
@@ -254,7 +269,19 @@ void AIController::KeepRangeWithStickman() {
     float m = !armed && fighting && fighting->sincePunch < kAfterPunch ? kAfterPunchRangeScale : 1;
     float r = playingRange();
     float d = a < m * r * (1 - rangeDelta) ? -1 : (a <= m * r * (1 + rangeDelta) ? 0 : 1);
+    // Fists at the right distance along the arena but out of reach (one stands on a step above the
+    // other) would wait there for good: it goes on toward the target, off the step or under it.
+    if (!armed && d == 0 &&
+        Mathf::Abs(targetEnemy->mainRig->position().y - info->mainRig->position().y) >= kOutOfReachAbove)
+        d = 1;
     float way = d * Mathf::Sign(dz);
+    // Cornered, it breaks out past its target for a while: backing into the wall would only send
+    // it up the wall, again and again, while its target waits in front of it.
+    if (d < 0 && Cornered(way)) breakingOutFor_ = kBreakOutFor;
+    if (breakingOutFor_ > 0) {
+        breakingOutFor_ -= Time::deltaTime();
+        way = Mathf::Sign(dz);
+    }
     if (way == 0) {
         if (step) step->StopRunAnimation();
         canAttack = true;
@@ -272,6 +299,21 @@ void AIController::ToTargetWeapon() {
     float way = Mathf::Sign(targetWeapon->transform()->position().z - info->mainRig->position().z);
     if (movement) movement->Move(way);
     CheckWallToJump(way);
+}
+
+bool AIController::Cornered(float way) const {
+    return info && info->sinceWall < kCorneredWithin && Vector3::Dot(lastWall_, Vector3::forward() * way) < -kCorneredFacing;
+}
+
+void AIController::JumpUpWhenDownTooLong(float dt) {
+    if (standingHeight_ <= 0) standingHeight_ = StanceProbe::HeadAboveFeet(*info);
+    // Down on something it can jump from, and not just back from a jump: in the air it is still
+    // falling, and only its legs swing.
+    const bool down = StanceProbe::HeadAboveFeet(*info) < kDownShare * standingHeight_;
+    downFor_ = down && info->isGrounded && info->sinceJumped >= kDownJumpAfter ? downFor_ + dt : 0;
+    if (downFor_ < kDownJumpAfter) return;
+    downFor_ = 0;
+    AIJump();
 }
 
 void AIController::CheckWallToJump(float /*side*/) {

@@ -107,8 +107,17 @@ private:
     void Jump();
     // Forgets the wall normal of a wall already jumped from since the stickman last landed.
     void ForgetWallJumpedFrom();
+    // A fighter down this long jumps: off whatever holds it (a ledge it hangs from, a wall it is
+    // crumpled against), and its legs swing under it in the air.
+    void JumpUpWhenDownTooLong(float dt);
+    // Backing away from the target into a wall it is touching: it has nowhere to go.
+    bool Cornered(float way) const;
     Ref<CharacterHealth> listeningTo_;  // the health whose OnStickmanTakeDamage this listens to
     Vector3 jumpedWall_;                // normal of the wall jumped from in this flight; zero: none
+    Vector3 lastWall_;                  // normal of the wall last touched (a jump forgets info's)
+    float standingHeight_ = 0;          // the head above the feet, standing, as first seen
+    float downFor_ = 0;                 // seconds on end the head has been low
+    float breakingOutFor_ = 0;          // seconds left of a break out of a corner
 };
 
 }  // namespace rb

@@ -15,6 +15,7 @@
 #include "stickman/character_particles.h"
 #include "stickman/character_rotation.h"
 #include "stickman/character_step.h"
+#include "stickman/stance_probe.h"
 
 namespace rb {
 
@@ -60,6 +61,11 @@ void Controller::SetControl(CharacterInformation* stickman, FighterRoster* roste
     game = nullptr;
     tutorial = nullptr;
     if (roster) (roster->fightKind() == FightKind::Match ? game : tutorial) = roster;
+    // The measured walk is the player's: the stickman under these buttons.
+    if (info && info.get() != stickman)
+        if (auto* probe = info->GetComponent<StanceProbe>()) probe->isPlayer = false;
+    if (stickman)
+        if (auto* probe = stickman->GetComponent<StanceProbe>()) probe->isPlayer = true;
     info = stickman;
     aimHelper = stickman ? stickman->GetComponentInChildren<AimHelper>(true) : nullptr;
     fighting = stickman ? stickman->GetComponent<CharacterFighting>() : nullptr;

@@ -6,7 +6,6 @@
 
 #include "control/ai_controller.h"
 #include "control/controller.h"
-#include "labs/fighter_measures.h"
 #include "platform/physics.h"
 #include "platform/widgets.h"
 #include "progress/outfit_data.h"
@@ -17,6 +16,7 @@
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
 #include "stickman/character_punch.h"
+#include "stickman/stance_probe.h"
 #include "weapons/bomb_crate.h"
 #include "weapons/bullet.h"
 #include "weapons/weapon.h"
@@ -88,7 +88,7 @@ void FightLab::Start() {
 void FightLab::SetUpFighters() {
     for (std::size_t i = 0; i < stickmen.size(); ++i) {
         CharacterInformation* s = stickmen[i].get();
-        standingHeight_.push_back(s ? HeadAboveFeet(*s) : 0);
+        standingHeight_.push_back(s ? StanceProbe::HeadAboveFeet(*s) : 0);
         deadFor_.push_back(0);
         highFor_.push_back(0);
         sinceRespawn_.push_back(kGettingUp);
@@ -286,9 +286,7 @@ void FightLab::Measure() {
         for (const auto& r : s->rigidbodies)
             if (r && !(r->position().IsFinite() && r->velocity().IsFinite())) ++nanCount_;
         if (!s->isAlive || i >= standingHeight_.size()) continue;
-        ++livingFrames_;
-        bool upright = HeadAboveFeet(*s) >= kUprightShare * standingHeight_[i];
-        if (upright) ++uprightFrames_;
+        bool upright = StanceProbe::HeadAboveFeet(*s) >= StanceProbe::kUprightShare * standingHeight_[i];
         if (i < sinceRespawn_.size() && (sinceRespawn_[i] += Time::deltaTime()) >= kGettingUp) {
             ++settledFrames_;
             if (upright) ++settledUprightFrames_;
@@ -322,9 +320,8 @@ void FightLab::WriteProbes() {
     Application::SetProbe("nan_count", nanCount_);
     Application::SetProbe("ai_high_seconds", aiHighSeconds_);
     Application::SetProbe("ai_longest_high_seconds", aiLongestHigh_);
-    Application::SetProbe("upright_ratio",
-                          livingFrames_ > 0 ? static_cast<double>(uprightFrames_) / static_cast<double>(livingFrames_) : 1.0);
-    // The same share without the lab's own getting-up after a respawn, which a match never has.
+    // The upright share (the stickmen's own probe writes it) without the lab's own getting-up
+    // after a respawn, which a match never has.
     Application::SetProbe("upright_ratio_settled", settledFrames_ > 0 ? static_cast<double>(settledUprightFrames_) /
                                                                             static_cast<double>(settledFrames_)
                                                                       : 1.0);

@@ -8,8 +8,9 @@
 // Report probes: kills, deaths, shots_fired and shots_hit (projectiles other than grenades, and
 // those that hurt a fighter), grenades_fired, punches_landed, explosions, ai_weapon_pickups,
 // player_damage_dealt, player_shots_fired, player_powerups_used, armed_aim_error_deg (the mean
-// angle between a held weapon's barrel and its holder's aim), nan_count and upright_ratio (of
-// living fighters).
+// angle between a held weapon's barrel and its holder's aim), nan_count and upright_ratio_settled
+// (living fighters upright, leaving out the lab's own getting-up after a respawn); the stickmen's
+// own probe (StanceProbe) adds upright_ratio, down_share and the get-up times.
 #pragma once
 
 #include <cstdint>
@@ -98,7 +99,7 @@ private:
     int kills_ = 0, deaths_ = 0, shotsFired_ = 0, shotsHit_ = 0, grenadesFired_ = 0, punchesLanded_ = 0;
     int explosions_ = 0, aiPickups_ = 0, playerShots_ = 0, playerPowerUps_ = 0, nanCount_ = 0;
     float playerDamage_ = 0;
-    long livingFrames_ = 0, uprightFrames_ = 0, armedFrames_ = 0;
+    long armedFrames_ = 0;
     long settledFrames_ = 0, settledUprightFrames_ = 0;  // living frames not spent getting up
     double aimErrorSum_ = 0;
     double aiHighSeconds_ = 0;  // summed over the three opponents

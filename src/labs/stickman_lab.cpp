@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "labs/fighter_measures.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "stickman/aim_helper.h"
@@ -13,6 +12,7 @@
 #include "stickman/character_rotation.h"
 #include "stickman/character_step.h"
 #include "stickman/part_check_collision.h"
+#include "stickman/stance_probe.h"
 
 namespace rb {
 
@@ -65,7 +65,6 @@ void StickmanLab::Awake() {
 void StickmanLab::Start() {
     for (std::size_t i = 0; i < stickmen.size(); ++i) {
         auto& s = stickmen[i];
-        standingHeight_.push_back(s ? HeadAboveFeet(*s) : 0);
         startZ_.push_back(s && s->mainRig ? s->mainRig->position().z : 0);
         disturbed_.push_back(false);
         deadFor_.push_back(0);
@@ -86,6 +85,8 @@ void StickmanLab::Start() {
         }
     }
     if (!stickmen.empty() && stickmen[0]) {
+        // Stickman 0 is walked by the keys: its walk is the one measured.
+        if (auto* probe = stickmen[0]->GetComponent<StanceProbe>()) probe->isPlayer = true;
         for (int k = 0; k < 2; ++k) {
             Foot& f = feet_[static_cast<std::size_t>(k)];
             f.point = stickmen[0]->transform()->Find(kFootPaths[k]);
@@ -245,9 +246,6 @@ void StickmanLab::MeasureUpright() {
             if (!p.IsFinite() || !r->velocity().IsFinite()) ++nanCount_;
             else maxPlaneOffset_ = std::max(maxPlaneOffset_, std::fabs(p.x));
         }
-        if (!s->isAlive || i >= standingHeight_.size()) continue;
-        ++livingFrames_;
-        if (HeadAboveFeet(*s) >= kUprightShare * standingHeight_[i]) ++uprightLivingFrames_;
     }
     // A fighter nobody drove or hit should stay where it was put.
     for (std::size_t i = 0; i < stickmen.size() && i < startZ_.size(); ++i)
@@ -345,8 +343,6 @@ Routine StickmanLab::MeasureAfterPinning() {
         }
         Application::SetProbe("game_seconds", Time::time());
         Application::SetProbe("idle_drift", idleDrift_);
-        Application::SetProbe("upright_ratio",
-                              livingFrames_ > 0 ? static_cast<double>(uprightLivingFrames_) / static_cast<double>(livingFrames_) : 1.0);
         Application::SetProbe("nan_count", nanCount_);
         Application::SetProbe("max_plane_offset", maxPlaneOffset_);
         Application::SetProbe("hits_landed", hits_);

@@ -1,7 +1,7 @@
 // A development tool: the StickmanLab scene's driver. Keys (or an --input script) walk, jump and
 // punch with stickman 0, kill and respawn it; the others stand by, and come back a while after they
 // die when respawnAfter is set. Every frame it measures the fighters and writes the measurements as
-// report probes: how upright and how still they stand, and how stickman 0 walks, turns and jumps.
+// report probes (beside the stickmen's own, StanceProbe): how still they stand, and how stickman 0 walks, turns and jumps.
 #pragma once
 
 #include <array>
@@ -54,12 +54,10 @@ private:
     void MeasureIdle(CharacterInformation& s, float dt);
 
     // Runtime state
-    std::vector<float> standingHeight_;
     std::vector<float> startZ_;
     std::vector<bool> disturbed_;  // driven or hit: no longer counts toward the idle drift
     std::vector<float> deadFor_;
     float idleDrift_ = 0;
-    long livingFrames_ = 0, uprightLivingFrames_ = 0;
     int hits_ = 0, nanCount_ = 0;
     float maxPlaneOffset_ = 0;
     std::array<Foot, 2> feet_;

@@ -473,6 +473,9 @@ private:
 class Physics {
 public:
     static constexpr int AllLayers = -1;
+    // The layer of a fallen fighter's bodies: they lie on the stage and meet what lies or flies
+    // loose on it, but not the fighters' layers nor each other, so nobody is held down by a corpse.
+    static constexpr int FallenFighterLayer = 14;
 
     static Vector3 gravity();  // (0, −9.81, 0) by default
     static void SetGravity(Vector3 g);

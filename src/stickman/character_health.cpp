@@ -74,6 +74,9 @@ void CharacterHealth::Die(CharacterInformation* attacker) {
     info->PlayDie();
     info->isAlive = false;
     if (fighting) fighting->DropWeapon();
+    // The body lies where it fell, out of the living fighters' way.
+    for (const Ref<Rigidbody>& r : info->rigidbodies)
+        if (r) r->gameObject()->SetLayer(Physics::FallenFighterLayer);
     if (attacker) {
         attacker->kills += 1;
     } else if (lastEnemyAttack && sinceLastEnemyAttack < kKillCreditWindow) {
@@ -86,7 +89,12 @@ void CharacterHealth::Die(CharacterInformation* attacker) {
 void CharacterHealth::Respawn(float newHealth) {
     sinceLastEnemyAttack = 0;
     lastEnemyAttack = nullptr;
-    if (info) info->isAlive = true;
+    if (info) {
+        info->isAlive = true;
+        // Back on the fighter's own layer, the one its whole tree carries.
+        for (const Ref<Rigidbody>& r : info->rigidbodies)
+            if (r) r->gameObject()->SetLayer(info->gameObject()->layer());
+    }
     if (newHealth > 0) SetMaxHealth(newHealth);
     sinceSpawn = 0;
     sinceDamage = 0;

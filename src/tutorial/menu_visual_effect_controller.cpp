@@ -35,6 +35,7 @@ void MenuVisualEffectController::Awake() {
     standingHeight_.assign(demoPlayers.size(), 0);
     hipAboveFeet_.assign(demoPlayers.size(), 0);
     lyingFor_.assign(demoPlayers.size(), 0);
+    downFor_.assign(demoPlayers.size(), 0);
     for (std::size_t i = 0; i < demoPlayers.size(); ++i) {
         CharacterInformation* s = demoPlayers[i].get();
         if (!s) continue;
@@ -67,12 +68,16 @@ void MenuVisualEffectController::Update() {
         const bool lying = s->headTransform->position().y - lowest < kUprightShare * standingHeight_[i];
         const bool still = s->mainRig->velocity().magnitude() < kStillSpeed;
         lyingFor_[i] = lying && still ? lyingFor_[i] + dt : 0;
-        if (lyingFor_[i] >= kLyingTooLong) GetUp(i);
+        // Lying on and off the move (tangled with another, hooked on a ledge, shoved about) for
+        // longer than any fall takes to get up from counts too.
+        downFor_[i] = lying ? downFor_[i] + dt : 0;
+        if (lyingFor_[i] >= kLyingTooLong || downFor_[i] >= kDownTooLong) GetUp(i);
     }
 }
 
 void MenuVisualEffectController::GetUp(std::size_t i) {
     lyingFor_[i] = 0;
+    downFor_[i] = 0;
     CharacterInformation* s = demoPlayers[i].get();
     const Vector3 hip = s->mainRig->position();
     // The stage under it, past every fighter and the arena's edges.

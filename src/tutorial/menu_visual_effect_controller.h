@@ -62,6 +62,8 @@ public:
     static constexpr float kUprightShare = 0.75f;
     static constexpr float kStillSpeed = 0.6f;
     static constexpr float kLyingTooLong = 2.0f;
+    // Down this long, still or not, and it gets up all the same (a fall takes a second or two).
+    static constexpr float kDownTooLong = 5.0f;
     // The ground under a stickman getting up is looked for from this far above its central body.
     static constexpr float kGroundSearchAbove = 0.5f, kGroundSearchDepth = 20;
 
@@ -85,6 +87,7 @@ private:
     std::vector<float> standingHeight_;  // head above the lowest body, standing
     std::vector<float> hipAboveFeet_;    // the central body above the lowest one, standing
     std::vector<float> lyingFor_;        // seconds each has lain still
+    std::vector<float> downFor_;         // seconds each has been down, still or not
 };
 
 }  // namespace rb

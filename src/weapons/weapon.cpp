@@ -28,7 +28,8 @@ constexpr float kRecoilPerLevel = 0.98f;
 constexpr float kPricePerLevel = 1.25f;
 // Every trigger pull kicks the weapon itself back this hard. The gun hangs on its holder's hand,
 // so the kick reaches the holder whole: kept small beside each weapon's own recoil, it makes the
-// gun jump (2 units/s on a one-kilogram pistol) without throwing the shooter across the arena.
+// gun jump (2 units/s on a one-kilogram pistol) without throwing the shooter across the arena
+// (the README's notes on tuning the fighters give the measurement against the full kick).
 constexpr float kWeaponKick = 2;
 // Each projectile of a burst kicks the weapon once more.
 constexpr float kBurstKick = 3;

@@ -183,21 +183,27 @@ TEST_F(Opponent, NeverJumpsTwiceWithinAFifthOfASecond) {
     CharacterInformation* me = Spawn(0, 1);
     CharacterInformation* rival = Spawn(3, 2);
     AIController* ai = Opponentize(me, {me, rival});
-    std::vector<int> jumpFrames;
-    float last = me->sinceJumped;
+    int jumps = 0;
+    float last = me->sinceJumped, closest = 1000;
+    constexpr float kFrame = 1.0f / 60;
     for (int frame = 0; frame < 240; ++frame) {
         // Every reason at once, every frame: a wall just touched, and a direct request.
         me->wallNormal = {0, 0, 1};
         me->sinceWall = 0;
+        const float before = me->sinceJumped;
         ai->AIJump();
+        const bool askedAndJumped = me->sinceJumped < before;
         Frames(1);
-        if (me->sinceJumped < last) jumpFrames.push_back(frame);
+        if (askedAndJumped || me->sinceJumped < last) {
+            ++jumps;
+            // The time since the jump before: all of it when the request above jumped (between
+            // frames), or up to this frame's own count when the opponent's frame jumped.
+            closest = std::min(closest, askedAndJumped ? before : last + kFrame);
+        }
         last = me->sinceJumped;
     }
-    ASSERT_GE(jumpFrames.size(), 10u) << "it does jump when asked";
-    int closest = 1000;
-    for (std::size_t i = 1; i < jumpFrames.size(); ++i) closest = std::min(closest, jumpFrames[i] - jumpFrames[i - 1]);
-    EXPECT_GE(closest, 12) << "frames of 1/60 s between two jumps";
+    ASSERT_GE(jumps, 10) << "it does jump when asked";
+    EXPECT_GE(closest, AIController::kJumpGuard - 1e-4f) << "seconds between two jumps";
 }
 
 TEST_F(Opponent, TalliesWhoHurtItAndClearsThemAtTheCheck) {

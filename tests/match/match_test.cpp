@@ -460,11 +460,11 @@ TEST_F(Match, HitsInAMatchShowNumbersAndFistsFollowTheLevel) {
         auto* health = target->GetComponent<CharacterHealth>();
         health->sinceSpawn = health->sinceDamage = 5;
         float before = health->currentHealth;
-        auto* punch = attacker->transform()->Find("HandR")->gameObject()->GetComponent<CharacterPunch>();
+        auto* punch = attacker->transform()->Find("UpperBody/HandR")->gameObject()->GetComponent<CharacterPunch>();
         punch->isSetPunch = true;
         attacker->GetComponent<CharacterFighting>()->sincePunch = 0;
         Collision c;
-        c.rigidbody = target->transform()->Find("Torso")->gameObject()->GetComponent<Rigidbody>();
+        c.rigidbody = target->transform()->Find("UpperBody/Torso")->gameObject()->GetComponent<Rigidbody>();
         c.gameObject = c.rigidbody->gameObject();
         c.relativeVelocity = {0, 0, 8};
         punch->OnCollisionEnter(c);

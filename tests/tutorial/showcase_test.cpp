@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "control/ai_controller.h"
-#include "labs/fighter_measures.h"
 #include "match/game.h"
 #include "match/map.h"
 #include "platform/physics.h"
@@ -17,6 +16,7 @@
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
 #include "stickman/character_part.h"
+#include "stickman/stance_probe.h"
 #include "support/scenes.h"
 #include "support/store.h"
 #include "tutorial/menu_visual_effect_controller.h"
@@ -157,7 +157,7 @@ TEST_F(Showcase, EveryShowingStartsAfreshAndAMatchPacksItAway) {
                                          show->weaponCreated.begin(), show->weaponCreated.end(),
                                          [](const Ref<Weapon>& w) { return static_cast<bool>(w); })));
     for (int i = 0; i < 4; ++i)
-        EXPECT_GT(HeadAboveFeet(*Demo(i)), kUprightShare * kStandingHeight) << "standing again: " << i;
+        EXPECT_GT(StanceProbe::HeadAboveFeet(*Demo(i)), StanceProbe::kUprightShare * kStandingHeight) << "standing again: " << i;
 
     // A match packs the showcase away: held still, out of reach, its weapons gone, out of view.
     game->LoadGameplay(Game::GameplayMode::QUICK_PLAY, -1);
@@ -177,7 +177,7 @@ TEST_F(Showcase, EveryShowingStartsAfreshAndAMatchPacksItAway) {
         CharacterInformation* s = Demo(i);
         const Vector3 spawn = show->demoMap->spawnPosition[static_cast<std::size_t>(i)]->position();
         EXPECT_LT(Vector3::Distance(s->mainRig->position(), spawn), 0.1f) << i;
-        EXPECT_GT(HeadAboveFeet(*s), kUprightShare * kStandingHeight) << i;
+        EXPECT_GT(StanceProbe::HeadAboveFeet(*s), StanceProbe::kUprightShare * kStandingHeight) << i;
         EXPECT_FALSE(s->freeze);
     }
 }
@@ -195,7 +195,7 @@ TEST_F(Showcase, TheDemoFightStandsWalksAndFightsForAMinute) {
         for (std::size_t i = 0; i < 4; ++i) {
             CharacterInformation* s = Demo(static_cast<int>(i));
             ++samples;
-            const bool up = HeadAboveFeet(*s) >= kUprightShare * kStandingHeight;
+            const bool up = StanceProbe::HeadAboveFeet(*s) >= StanceProbe::kUprightShare * kStandingHeight;
             if (up) ++upright;
             lyingStill[i] = !up && s->mainRig->velocity().magnitude() < 0.6f ? lyingStill[i] + 1.0f / kFps : 0;
             longestLie = std::max(longestLie, lyingStill[i]);

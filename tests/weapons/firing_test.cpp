@@ -119,7 +119,7 @@ TEST_F(Firing, ABulletFiredAtAStandingFighterFromTwentyAnglesHitsEveryTime) {
         // 0° is level from +z, 180° level from -z, the rest from above.
         float a = 180.0f * static_cast<float>(k) / (kAngles - 1) * Mathf::Deg2Rad;
         Vector3 dir{0, std::sin(a), std::cos(a)};
-        const char* part = k % 2 == 0 ? "Torso" : "KneeR";
+        const char* part = k % 2 == 0 ? "UpperBody/Torso" : "KneeR";
         Vector3 aim = target->transform()->Find(part)->position();
         aim.x = 0;
         auto* b = MakeProjectile<Bullet>("Bullet", aim + dir * kFrom, -dir);

@@ -65,6 +65,9 @@ PhysicsWorld::PhysicsWorld() { ResetLayerMatrix(); }
 void PhysicsWorld::ResetLayerMatrix() {
     for (unsigned& m : matrix_) m = ~0u;
     for (int l = detail::kFirstFighterLayer; l <= detail::kLastFighterLayer; ++l) matrix_[l] &= ~(1u << l);
+    constexpr int fallen = Physics::FallenFighterLayer;
+    for (int l = detail::kFirstFighterLayer; l <= detail::kLastFighterLayer; ++l) SetLayerCollision(l, fallen, false);
+    SetLayerCollision(fallen, fallen, false);
 }
 
 PhysicsWorld::~PhysicsWorld() { DestroyWorld(); }

@@ -424,8 +424,17 @@ struct Canvas::Fonts {
 namespace {
 // Many more pictures than a scene draws; a bound for long sessions through many scenes.
 constexpr std::size_t kPictureCountBudget = 384;
-// A few full-screen pictures at 3840 × 2160 (33 MB each) besides a scene's sprites.
-constexpr std::size_t kPictureByteBudget = std::size_t{192} << 20;
+// Rasterised pictures kept: this many screens' worth of pixels, within the bounds below. A screen
+// draws about two screens' worth (a background, panels, a scene's sprites); the rest keeps the
+// screens a session goes back and forth between (menu, shop, match) without rasterising them again.
+// The driver keeps the pixels in memory (in software GL, the process's own), so an unbounded cache
+// is memory that grows with every size a picture was ever drawn at.
+constexpr std::size_t kPictureScreens = 8;
+constexpr std::size_t kMinPictureByteBudget = std::size_t{24} << 20;
+constexpr std::size_t kMaxPictureByteBudget = std::size_t{192} << 20;
+// Uploaded pictures (downloaded promotions, screenshots): a few kept beside those drawn.
+constexpr std::size_t kTextureByteBudget = std::size_t{16} << 20;
+constexpr std::size_t kTextureCountBudget = 64;
 // This frame and the one before: dropping those would rasterise them again at once.
 constexpr std::uint64_t kPictureKeepFrames = 1;
 // Rendered texts kept beyond what is drawn: a few screens' worth. Texts that a growing or popping
@@ -436,11 +445,36 @@ constexpr int kMaxPictureSide = 4096;
 // Sides drawn within one size step of the picture's own proportions share one scale, as sliced
 // borders and round shapes need; beyond that the picture is drawn stretched.
 constexpr float kSameProportions = 1.125f;
+
+std::size_t PictureByteBudgetFor(int width, int height) {
+    std::size_t screen = static_cast<std::size_t>(std::max(1, width)) * static_cast<std::size_t>(std::max(1, height)) * 4;
+    return std::clamp(screen * kPictureScreens, kMinPictureByteBudget, kMaxPictureByteBudget);
+}
+
+// Drops the least recently used entries of `cache` that were not drawn in this frame or the one
+// before, until it holds at most `count` entries and `bytes` bytes (`held`: what it holds now).
+// `cachedOf` gives an entry's Cached, `bytesOf` its size.
+template <class Map, class CachedOf, class BytesOf>
+void KeepWithin(Map& cache, std::size_t& held, std::size_t count, std::size_t bytes, std::uint64_t frame,
+                CachedOf cachedOf, BytesOf bytesOf) {
+    if (cache.size() <= count && held <= bytes) return;
+    std::vector<typename Map::iterator> idle;
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (frame - cachedOf(it->second).lastUsed > kPictureKeepFrames) idle.push_back(it);
+    std::sort(idle.begin(), idle.end(),
+              [&](const auto& a, const auto& b) { return cachedOf(a->second).lastUsed < cachedOf(b->second).lastUsed; });
+    for (auto it : idle) {
+        if (cache.size() <= count && held <= bytes) break;
+        if (SDL_Texture* t = cachedOf(it->second).texture) SDL_DestroyTexture(t);
+        held -= bytesOf(it->second);
+        cache.erase(it);
+    }
+}
 }  // namespace
 
 Canvas::Canvas(SDL_Renderer* r, int width, int height)
     : r_(r), width_(width), height_(height), pictureCountBudget_(kPictureCountBudget),
-      pictureByteBudget_(kPictureByteBudget), fonts_(std::make_unique<Fonts>()) {
+      pictureByteBudget_(PictureByteBudgetFor(width, height)), fonts_(std::make_unique<Fonts>()) {
     if (!TTF_WasInit()) TTF_Init();
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
@@ -553,25 +587,22 @@ Canvas::Cached Canvas::Rasterise(const SpriteInfo& info, int w, int h, bool fitt
     return c;
 }
 
+void Canvas::Resize(int w, int h) {
+    width_ = w;
+    height_ = h;
+    if (!pictureBudgetSet_) pictureByteBudget_ = PictureByteBudgetFor(w, h);
+}
+
 void Canvas::SetPictureBudget(std::size_t count, std::size_t bytes) {
+    pictureBudgetSet_ = true;
     pictureCountBudget_ = count;
     pictureByteBudget_ = bytes;
     KeepPicturesWithinBudget();
 }
 
 void Canvas::KeepPicturesWithinBudget() {
-    if (sprites_.size() <= pictureCountBudget_ && pictureBytes_ <= pictureByteBudget_) return;
-    std::vector<std::unordered_map<std::string, Picture>::iterator> idle;
-    for (auto it = sprites_.begin(); it != sprites_.end(); ++it)
-        if (frame_ - it->second.texture.lastUsed > kPictureKeepFrames) idle.push_back(it);
-    std::sort(idle.begin(), idle.end(),
-              [](const auto& a, const auto& b) { return a->second.texture.lastUsed < b->second.texture.lastUsed; });
-    for (auto it : idle) {
-        if (sprites_.size() <= pictureCountBudget_ && pictureBytes_ <= pictureByteBudget_) break;
-        if (it->second.texture.texture) SDL_DestroyTexture(it->second.texture.texture);
-        pictureBytes_ -= it->second.bytes;
-        sprites_.erase(it);
-    }
+    KeepWithin(sprites_, pictureBytes_, pictureCountBudget_, pictureByteBudget_, frame_,
+               [](Picture& p) -> Cached& { return p.texture; }, [](const Picture& p) { return p.bytes; });
 }
 
 std::vector<Canvas::CachedPicture> Canvas::CachedPictures() const {
@@ -590,6 +621,8 @@ TextureRef Canvas::Texture(const Texture2D& tex) {
         if (c.texture && (c.w != tex.width() || c.h != tex.height())) {
             SDL_DestroyTexture(c.texture);
             c.texture = nullptr;
+            textureBytes_ -= TextBytes(c);
+            c.w = c.h = 0;
         }
         if (!c.texture) {
             c.texture = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.width(), tex.height());
@@ -599,27 +632,24 @@ TextureRef Canvas::Texture(const Texture2D& tex) {
             }
         }
         if (c.texture) SDL_UpdateTexture(c.texture, nullptr, tex.pixels().data(), tex.width() * 4);
-        c.w = tex.width();
-        c.h = tex.height();
+        textureBytes_ -= TextBytes(c);
+        c.w = c.texture ? tex.width() : 0;
+        c.h = c.texture ? tex.height() : 0;
+        textureBytes_ += TextBytes(c);
         c.version = tex.version();
     }
-    return Use(c);
+    TextureRef out = Use(c);
+    // A picture that is let go leaves its upload behind: those unused longest go first.
+    KeepWithin(textures_, textureBytes_, kTextureCountBudget, kTextureByteBudget, frame_,
+               [](Cached& k) -> Cached& { return k; }, [](const Cached& k) { return TextBytes(k); });
+    return out;
 }
 
 std::size_t Canvas::TextBytes(const Cached& c) { return static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4; }
 
 void Canvas::KeepTextsWithinBudget() {
-    if (textBytes_ <= kTextByteBudget) return;
-    std::vector<std::unordered_map<std::string, Cached>::iterator> idle;
-    for (auto it = texts_.begin(); it != texts_.end(); ++it)
-        if (frame_ - it->second.lastUsed > kPictureKeepFrames) idle.push_back(it);
-    std::sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a->second.lastUsed < b->second.lastUsed; });
-    for (auto it : idle) {
-        if (textBytes_ <= kTextByteBudget) break;
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-        textBytes_ -= TextBytes(it->second);
-        texts_.erase(it);
-    }
+    KeepWithin(texts_, textBytes_, SIZE_MAX, kTextByteBudget, frame_, [](Cached& k) -> Cached& { return k; },
+               [](const Cached& k) { return TextBytes(k); });
 }
 
 TextureRef Canvas::Text(std::string_view utf8, const TextStyle& style) {

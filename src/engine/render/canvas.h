@@ -78,7 +78,8 @@ public:
     SDL_Renderer* sdl() const { return r_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    void Resize(int w, int h) { width_ = w; height_ = h; }
+    // A new size; the picture budget follows it (see SetPictureBudget).
+    void Resize(int w, int h);
 
     // Called once per frame: ages the caches, freeing text unused for a while and pictures beyond
     // their budget. Rendered texts are kept within a budget of their own, and open fonts within a
@@ -93,7 +94,9 @@ public:
 
     // The picture cache holds at most `count` textures and `bytes` of pixels, dropping the least
     // recently used first; pictures drawn in this frame or the one before are never dropped, so a
-    // scene that draws more than that holds what it draws.
+    // scene that draws more than that holds what it draws. By default the bytes are a few screens'
+    // worth, following the canvas's size. Uploaded pictures and rendered texts have budgets of their
+    // own, kept the same way.
     void SetPictureBudget(std::size_t count, std::size_t bytes);
     struct CachedPicture {
         std::string name;
@@ -159,10 +162,12 @@ private:
     std::unordered_map<std::string, Picture> sprites_;
     std::size_t pictureBytes_ = 0;
     std::size_t pictureCountBudget_, pictureByteBudget_;
+    bool pictureBudgetSet_ = false;  // by SetPictureBudget: no longer follows the size
     std::uint64_t rasterised_ = 0;
     std::unordered_map<std::string, Cached> texts_;
     std::size_t textBytes_ = 0;
     std::unordered_map<std::uint64_t, Cached> textures_;
+    std::size_t textureBytes_ = 0;
     std::unique_ptr<Fonts> fonts_;
     std::vector<SDL_Vertex> verts_;
     std::vector<int> indices_;

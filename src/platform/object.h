@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -179,6 +180,33 @@ private:
     bool listed_ = false;         // in the runtime's lifecycle list
 };
 
+// The component as a T, or null: dynamic_cast with its answer remembered per concrete class, in a
+// small table per T (and thread). A dynamic_cast that misses walks the class tree comparing type
+// names, and component look-ups run many times a frame.
+template <class T>
+T* ComponentAs(Component* c) {
+    using Plain = std::remove_const_t<T>;
+    if constexpr (!std::is_base_of_v<Component, Plain>) {
+        return dynamic_cast<T*>(c);  // an interface beside Component: cast across
+    } else {
+        if (!c) return nullptr;
+        struct Known {
+            const std::type_info* type;
+            bool is;
+        };
+        constexpr std::size_t kKnownSlots = 16;
+        thread_local Known known[kKnownSlots] = {};
+        const std::type_info* type = &typeid(*c);
+        Known& k = known[(reinterpret_cast<std::uintptr_t>(type) >> 4) % kKnownSlots];
+        if (k.type != type) k = {type, dynamic_cast<Plain*>(c) != nullptr};
+        return k.is ? static_cast<Plain*>(c) : nullptr;
+    }
+}
+template <class T>
+const T* ComponentAs(const Component* c) {
+    return ComponentAs<const T>(const_cast<Component*>(c));
+}
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Transform
 // ---------------------------------------------------------------------------------------------
@@ -277,12 +305,12 @@ public:
     }
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !t->IsDestroyed()) return t;
+            if (auto* t = ComponentAs<T>(c.get()); t && !t->IsDestroyed()) return t;
         return nullptr;
     }
     template <class T> void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !t->IsDestroyed()) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get()); t && !t->IsDestroyed()) out.push_back(t);
     }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> T* GetComponentInParent() const;

@@ -213,7 +213,7 @@ void RenderSystem::AfterLateUpdate() {
     // A system may destroy nothing here, but playing children can add to the list: iterate a copy.
     std::vector<Renderer*> list = RenderWorld::All();
     for (Renderer* r : list)
-        if (auto* ps = dynamic_cast<ParticleSystem*>(r)) ps->Simulate(dt);
+        if (auto* ps = ComponentAs<ParticleSystem>(r)) ps->Simulate(dt);
 }
 
 void RenderSystem::Render() {

@@ -20,6 +20,7 @@
 //    asked; the newest load asked wins (the rule in full is in scene.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -181,8 +182,9 @@ private:
 };
 
 // The component as a T, or null: dynamic_cast with its answer remembered per concrete class, in a
-// small table per T (and thread). A dynamic_cast that misses walks the class tree comparing type
-// names, and component look-ups run many times a frame.
+// small table per T shared by all threads (one word a slot: the class's type_info address, its low
+// bit the answer). A dynamic_cast that misses walks the class tree comparing type names, and
+// component look-ups run many times a frame.
 template <class T>
 T* ComponentAs(Component* c) {
     using Plain = std::remove_const_t<T>;
@@ -190,16 +192,20 @@ T* ComponentAs(Component* c) {
         return dynamic_cast<T*>(c);  // an interface beside Component: cast across
     } else {
         if (!c) return nullptr;
-        struct Known {
-            const std::type_info* type;
-            bool is;
-        };
-        constexpr std::size_t kKnownSlots = 16;
-        thread_local Known known[kKnownSlots] = {};
-        const std::type_info* type = &typeid(*c);
-        Known& k = known[(reinterpret_cast<std::uintptr_t>(type) >> 4) % kKnownSlots];
-        if (k.type != type) k = {type, dynamic_cast<Plain*>(c) != nullptr};
-        return k.is ? static_cast<Plain*>(c) : nullptr;
+        static_assert(alignof(std::type_info) >= 2, "the answer lives in the address's low bit");
+        constexpr int kSlotBits = 6;
+        static std::atomic<std::uintptr_t> known[1 << kSlotBits] = {};
+        // Bound to a reference first: taken straight inside the cast, GCC 12 at -O2 gave one address
+        // for objects of different classes.
+        const std::type_info& dynamicType = typeid(*c);
+        const auto type = reinterpret_cast<std::uintptr_t>(&dynamicType);
+        std::atomic<std::uintptr_t>& slot = known[(type * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+        std::uintptr_t k = slot.load(std::memory_order_relaxed);
+        if ((k & ~std::uintptr_t{1}) != type) {
+            k = type | (dynamic_cast<Plain*>(c) ? 1u : 0u);
+            slot.store(k, std::memory_order_relaxed);
+        }
+        return (k & 1u) ? static_cast<Plain*>(c) : nullptr;
     }
 }
 template <class T>

@@ -350,6 +350,31 @@ namespace {
 // full font's tables and glyphs take half a megabyte apiece), and a label that grows or pops passes
 // through dozens of sizes: the least recently used goes beyond this. A screen uses a dozen.
 constexpr std::size_t kMaxOpenFonts = 24;
+
+// A font file's bytes, read once: every size opens from memory, not by opening and seeking through
+// the file again (thousands of small reads at the start). Empty when it cannot be read.
+const std::vector<char>& FontBytes(const std::string& path) {
+    static std::map<std::string, std::vector<char>> files;
+    auto it = files.find(path);
+    if (it != files.end()) return it->second;
+    std::vector<char> bytes;
+    if (std::ifstream in(path, std::ios::binary | std::ios::ate); in) {
+        const std::streamoff size = in.tellg();
+        if (size > 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            in.seekg(0);
+            if (!in.read(bytes.data(), size)) bytes.clear();
+        }
+    }
+    return files.emplace(path, std::move(bytes)).first->second;
+}
+
+TTF_Font* OpenFont(const std::string& path, int px) {
+    const std::vector<char>& bytes = FontBytes(path);
+    if (bytes.empty()) return TTF_OpenFontIndex(path.c_str(), px, 0);  // says why it cannot
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return rw ? TTF_OpenFontIndexRW(rw, 1, px, 0) : nullptr;
+}
 }  // namespace
 
 struct Canvas::Fonts {
@@ -380,7 +405,7 @@ struct Canvas::Fonts {
             open.erase(oldest);
         }
         const std::string& path = file == File::Interface ? FontLibrary::FontPath() : FontLibrary::FallbackPath();
-        TTF_Font* f = path.empty() ? nullptr : TTF_OpenFontIndex(path.c_str(), px, 0);
+        TTF_Font* f = path.empty() ? nullptr : OpenFont(path, px);
         bool& said = warned[file == File::Interface ? 0 : 1];
         if (!f && !path.empty() && !said) {
             said = true;

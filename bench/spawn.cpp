@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 extern char** environ;
@@ -58,5 +59,10 @@ int Run(const std::vector<std::string>& argv, std::string& out, double* cpuSecon
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool HasDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
 
 }  // namespace rb

@@ -12,4 +12,7 @@ namespace rb {
 // past the limit. *cpuSeconds, when given, gets the processor time (user and system) it used.
 int Run(const std::vector<std::string>& argv, std::string& out, double* cpuSeconds = nullptr, double limitSeconds = 60);
 
+// Whether a display (X11 or Wayland) is named for windows to open on.
+bool HasDisplay();
+
 }  // namespace rb

@@ -45,9 +45,7 @@ double Median(std::vector<double> v) {
 }
 
 void BM_StartupAgainstMinimalSdl2(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!(display && *display) && !(wayland && *wayland)) {
+    if (!HasDisplay()) {
         state.SkipWithError("no display: run it under xvfb-run -a");
         return;
     }

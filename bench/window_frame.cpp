@@ -57,9 +57,7 @@ bool GameRun(const fs::path& data, int w, int h, int seconds, double& cpu, doubl
 }
 
 void BM_WindowFrame(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!(display && *display) && !(wayland && *wayland)) {
+    if (!HasDisplay()) {
         state.SkipWithError("no display: run it under xvfb-run -a");
         return;
     }

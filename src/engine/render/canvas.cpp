@@ -538,7 +538,7 @@ void Canvas::Evict(std::unordered_map<std::string, Cached>& cache, std::size_t k
 
 TextureRef Canvas::Use(Cached& c) {
     c.lastUsed = frame_;
-    return TextureRef{c.texture, c.w, c.h};
+    return TextureRef{c.texture, c.w, c.h, c.opaque};
 }
 
 namespace {
@@ -593,6 +593,27 @@ TextureRef Canvas::Sprite(std::string_view name, float w, float h) {
     return out;
 }
 
+namespace {
+// Whether a raster has no pixel short of full alpha (one pass over it, once per raster).
+bool Opaque(SDL_Surface* s) {
+    if (s->format->BytesPerPixel != 4) return false;
+    if (!s->format->Amask) return true;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    bool opaque = true;
+    const Uint32 mask = s->format->Amask;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->pitch));
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & mask) != mask) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+}  // namespace
+
 Canvas::Cached Canvas::Rasterise(const SpriteInfo& info, int w, int h, bool fitted) {
     ++rasterised_;
     Cached c;
@@ -604,6 +625,7 @@ Canvas::Cached Canvas::Rasterise(const SpriteInfo& info, int w, int h, bool fitt
     c.texture = SDL_CreateTextureFromSurface(r_, surf);
     c.w = surf->w;
     c.h = surf->h;
+    c.opaque = Opaque(surf);
     SDL_FreeSurface(surf);
     if (c.texture) {
         SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
@@ -746,6 +768,13 @@ void Canvas::DrawTexture(const TextureRef& t, const SDL_FRect& dst, Color tint, 
         SDL_RenderCopyF(r_, t.texture, src, &dst);
     else
         SDL_RenderCopyExF(r_, t.texture, src, &dst, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void Canvas::DrawOpaque(const TextureRef& t, const SDL_FRect& dst, Color tint) {
+    if (!t.opaque || tint.a < 1) return DrawTexture(t, dst, tint);
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
+    DrawTexture(t, dst, tint);
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
 }
 
 void Canvas::DrawTextureQuad(const TextureRef& t, SDL_FPoint tl, SDL_FPoint tr, SDL_FPoint bl, Color tint, SDL_FRect uv) {

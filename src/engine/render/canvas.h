@@ -47,6 +47,7 @@ SDL_Surface* RasterisePicture(const SpriteInfo& info, int w, int h, bool fitted,
 struct TextureRef {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
+    bool opaque = false;  // a rasterised picture with no transparent pixel
     explicit operator bool() const { return texture != nullptr; }
 };
 
@@ -123,6 +124,9 @@ public:
     // showing only the part `src` (texture pixels).
     void DrawTexture(const TextureRef& t, const SDL_FRect& dst, Color tint, double degrees = 0,
                      bool flipX = false, bool flipY = false, const SDL_Rect* src = nullptr);
+    // An opaque picture drawn over what is there without blending (no read of the pixels under it:
+    // in software, a full-screen backdrop costs about half as much). Drawn as DrawTexture otherwise.
+    void DrawOpaque(const TextureRef& t, const SDL_FRect& dst, Color tint);
     // A texture onto any parallelogram given by three corners: top-left, top-right, bottom-left.
     void DrawTextureQuad(const TextureRef& t, SDL_FPoint tl, SDL_FPoint tr, SDL_FPoint bl, Color tint,
                          SDL_FRect uv = {0, 0, 1, 1});
@@ -142,6 +146,7 @@ private:
         int w = 0, h = 0;
         std::uint64_t lastUsed = 0;
         std::uint64_t version = 0;
+        bool opaque = false;
     };
     struct Picture {
         Cached texture;

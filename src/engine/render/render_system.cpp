@@ -266,8 +266,7 @@ void RenderSystem::DrawFrameInto(SDL_Texture* frameTarget) {
     }
     c.SetClip(nullptr);
     Camera* cam = Camera::main();
-    c.Clear(cam ? cam->backgroundColor : Color::Bytes(40, 44, 56));
-    DrawBackgrounds(c);
+    DrawBackgrounds(c, cam ? cam->backgroundColor : Color::Bytes(40, 44, 56));
     for (auto& p : passes_)
         if (p.order < 0) p.pass(&c);
     DrawWorld(c);
@@ -283,18 +282,29 @@ void RenderSystem::DrawFrameInto(SDL_Texture* frameTarget) {
     frameDrawn_ = true;
 }
 
-void RenderSystem::DrawBackgrounds(Canvas& c) {
+void RenderSystem::DrawBackgrounds(Canvas& c, Color clearColor) {
     std::vector<ScreenBackground*> bgs = FindObjectsOfType<ScreenBackground>();
     std::stable_sort(bgs.begin(), bgs.end(), [](auto* a, auto* b) { return a->order < b->order; });
+    bool first = true;
     for (ScreenBackground* bg : bgs) {
         if (!bg->enabled() || bg->sprite.empty()) continue;
         const SpriteInfo* info = SpriteLibrary::Info(bg->sprite);
         if (!info) continue;
+        // Scaled to cover the screen, centred.
         float s = std::max(static_cast<float>(width_) / info->width, static_cast<float>(height_) / info->height);
         float w = info->width * s, h = info->height * s;
         TextureRef t = c.Sprite(bg->sprite, w, h);
-        c.DrawTexture(t, SDL_FRect{(static_cast<float>(width_) - w) * 0.5f, (static_cast<float>(height_) - h) * 0.5f, w, h}, bg->color);
+        SDL_FRect dst{(static_cast<float>(width_) - w) * 0.5f, (static_cast<float>(height_) - h) * 0.5f, w, h};
+        // The first backdrop, opaque, replaces every pixel: no clear under it, and no blending.
+        if (first && t.opaque && bg->color.a >= 1) {
+            c.DrawOpaque(t, dst, bg->color);
+        } else {
+            if (first) c.Clear(clearColor);
+            c.DrawTexture(t, dst, bg->color);
+        }
+        first = false;
     }
+    if (first) c.Clear(clearColor);
 }
 
 bool RenderSystem::EnsureTarget(SDL_Texture*& t, int w, int h) {

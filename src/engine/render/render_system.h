@@ -76,7 +76,8 @@ private:
     void CreateTargets();
     void DestroyTargets();
     void DrawWorld(Canvas& c);
-    void DrawBackgrounds(Canvas& c);
+    // The screen cleared to `clearColor` (unless an opaque backdrop covers it) and the backdrops.
+    void DrawBackgrounds(Canvas& c, Color clearColor);
     // Draws a frame into `target` (null: the window's back buffer or the headless surface).
     void DrawFrameInto(SDL_Texture* target);
     void DrawBlur(Canvas& c, const BlurEffect& blur, float strength, SDL_Texture* frameTarget);

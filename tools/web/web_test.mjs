@@ -301,11 +301,6 @@ async function touchVisit({ base, profile, opts }) {
       await until('the fight', async () => (await probe('hud_screen')) === kHudFight);
     }
     await sleep(kCountDownMs);
-    const rate = await b.evaluate(`new Promise((done) => {
-      const c = document.querySelector('canvas'); let n = 0; const t0 = performance.now();
-      const step = (t) => { ++n; if (t - t0 < ${kRateMs}) requestAnimationFrame(step);
-        else done({ fps: n * 1000 / (t - t0), width: c ? c.width : 0, height: c ? c.height : 0 }); };
-      requestAnimationFrame(step); })`, { timeoutMs: kRateMs + 10000 });
     const before = await liveProbes(b);
     const move = await screenPoint(b, 'ButtonRight');
     const attack = await screenPoint(b, 'ButtonAttack');
@@ -324,6 +319,13 @@ async function touchVisit({ base, profile, opts }) {
     await b.setTouches({});
     await sleep(300);
     const after = await liveProbes(b);
+    // The fight's frame rate at the phone's size, once the fingers are up (so the hold above keeps
+    // its timing), and what the canvas draws.
+    const rate = await b.evaluate(`new Promise((done) => {
+      const c = document.querySelector('canvas'); let n = 0; const t0 = performance.now();
+      const step = (t) => { ++n; if (t - t0 < ${kRateMs}) requestAnimationFrame(step);
+        else done({ fps: n * 1000 / (t - t0), width: c ? c.width : 0, height: c ? c.height : 0 }); };
+      requestAnimationFrame(step); })`, { timeoutMs: kRateMs + 10000 });
     return { before, firstTap, after, rate, troubles: troubles(b) };
   } finally {
     await b.close();

@@ -1,6 +1,6 @@
 // Four 13-body humanoid chains (48 joints) held upright on a floor, stepped at 60 Hz: once through
 // the physics facility (a whole frame: FixedUpdate, sync, step, write-back, contact events) and once
-// written directly against Bullet. Both report the median and 99th percentile of one step; the
+// written directly against Bullet (there also 16 and 64 of them, the floor of BM_FightLab/N). Both report the median and 99th percentile of one step; the
 // facility's run also reports its median over the bare one ("x_bare").
 #include <benchmark/benchmark.h>
 
@@ -119,7 +119,10 @@ void Measure(benchmark::State& state, Step&& step, Timings& t) {
 // Bare Bullet
 // ---------------------------------------------------------------------------------------------
 
+// Argument: the number of figures, 3 units apart along one floor (BM_FightLab takes the same
+// numbers, so the two stand side by side as the fight grows).
 void BM_RagdollChainsBareBullet(benchmark::State& state) {
+    const int fighters = static_cast<int>(state.range(0));
     // The same materials: the game's frictions and bouncinesses combine by their average.
     gCalculateCombinedFrictionCallback = [](const btCollisionObject* a, const btCollisionObject* b) -> btScalar {
         return (a->getFriction() + b->getFriction()) * 0.5f;
@@ -135,7 +138,7 @@ void BM_RagdollChainsBareBullet(benchmark::State& state) {
     world.setGravity({0, -9.81f, 0});
     world.getSolverInfo().m_numIterations = 10;
 
-    btBoxShape floorShape({20, 0.5f, 20});
+    btBoxShape floorShape({20, 0.5f, std::max(20.0f, 3.0f * static_cast<float>(fighters))});
     btCollisionObject floor;
     floor.setFriction(0.6f);
     floor.setCollisionShape(&floorShape);
@@ -146,9 +149,11 @@ void BM_RagdollChainsBareBullet(benchmark::State& state) {
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<std::unique_ptr<btGeneric6DofSpring2Constraint>> joints;
     std::vector<btRigidBody*> torsos, hips;
-    for (int f = 0; f < kFighters; ++f) {
+    for (int f = 0; f < fighters; ++f) {
         float z = -4.5f + 3.0f * static_cast<float>(f);
-        int group = 1 << (9 + f);
+        // A figure does not collide with itself; neighbours stand too far apart to touch, so four
+        // groups in turn are enough.
+        int group = 1 << (9 + f % kFighters);
         btRigidBody* parts[kPartCount];
         btVector3 centres[kPartCount];
         for (int p = 0; p < kPartCount; ++p) {
@@ -202,7 +207,7 @@ void BM_RagdollChainsBareBullet(benchmark::State& state) {
     }
     const float dt = 1.0f / 60.0f;
     auto step = [&]() {
-        for (int f = 0; f < kFighters; ++f) {
+        for (int f = 0; f < fighters; ++f) {
             btRigidBody* t = torsos[static_cast<std::size_t>(f)];
             btVector3 p = t->getCenterOfMassPosition(), v = t->getLinearVelocity();
             Vector3 a = HoldAcceleration({p.x(), p.y(), p.z()}, {v.x(), v.y(), v.z()}, 3.0f);
@@ -218,7 +223,7 @@ void BM_RagdollChainsBareBullet(benchmark::State& state) {
     };
     Timings t;
     Measure(state, step, t);
-    bareMedians.push_back(t.Median());
+    if (fighters == kFighters) bareMedians.push_back(t.Median());
     for (auto& c : joints) world.removeConstraint(c.get());
     for (auto& b : bodies) world.removeRigidBody(b.get());
     world.removeCollisionObject(&floor);
@@ -335,7 +340,7 @@ void BM_RagdollChainsJumping(benchmark::State& state) {
     Runtime::Get().Reset();
 }
 
-BENCHMARK(BM_RagdollChainsBareBullet)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RagdollChainsBareBullet)->Arg(4)->Arg(16)->Arg(64)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RagdollChains)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RagdollChainsJumping)->Arg(1)->Arg(0)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 

@@ -11,10 +11,6 @@
 // the minimal program's (…_x).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -30,61 +26,17 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "spawn.h"
 
 namespace rb {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Far beyond a start of either program; a run still going then has hung and is killed.
-constexpr double kRunLimitSeconds = 60;
 // Window frames of the game's run: the menu's entrance ends about 1.5 s in.
 constexpr const char* kGameSeconds = "3";
 // Game time the autopilot needs for the tutorial and the day's reward (it takes about 35 s).
 constexpr const char* kPrepareSeconds = "60";
-
-// Runs `argv` to its end with standard output into `out` (standard error discarded). The exit code,
-// or -1 when it could not start, was killed by a signal or ran past the limit.
-int Run(const std::vector<std::string>& argv, std::string& out) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (rc != 0) {
-        close(pipeFds[0]);
-        return -1;
-    }
-    fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRunLimitSeconds);
-    int status = 0;
-    bool ended = false;
-    char buf[4096];
-    while (!ended) {
-        for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended && std::chrono::steady_clock::now() > until) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            close(pipeFds[0]);
-            return -1;
-        }
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-    close(pipeFds[0]);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -93,9 +45,7 @@ double Median(std::vector<double> v) {
 }
 
 void BM_StartupAgainstMinimalSdl2(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!(display && *display) && !(wayland && *wayland)) {
+    if (!HasDisplay()) {
         state.SkipWithError("no display: run it under xvfb-run -a");
         return;
     }

@@ -13,6 +13,31 @@ if (typeof window === 'object' && !Module['ENVIRONMENT_IS_PTHREAD']) (function()
     if (window.ragbrawlPage) window.ragbrawlPage.say(text);
   };
 
+  // The drawing resolution's cap. The game draws at the canvas's size times the device's pixel
+  // ratio (SDL reads window.devicePixelRatio for it); a phone at ratio 3 asks for about 3 million
+  // pixels, which software WebGL and many phones cannot fill 60 times a second. Past
+  // kMaxDrawnPixels the ratio is lowered so the canvas holds about that many, never below 1: text
+  // still has more pixels than the page's own (1.76 a CSS pixel at 844 x 390), and the browser
+  // scales the canvas up the rest of the way. Everything that converts touches reads the same ratio.
+  var kMaxDrawnPixels = 1280 * 800;
+  var own = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio') ||
+            Object.getOwnPropertyDescriptor(Object.getPrototypeOf(window), 'devicePixelRatio');
+  var deviceRatio = function() {
+    var r = own && own.get ? own.get.call(window) : own ? own.value : 1;
+    return typeof r === 'number' && r > 0 ? r : 1;
+  };
+  try {
+    Object.defineProperty(window, 'devicePixelRatio', {
+      configurable: true,
+      get: function() {
+        var css = Math.max(1, window.innerWidth * window.innerHeight);
+        return Math.max(Math.min(1, deviceRatio()), Math.min(deviceRatio(), Math.sqrt(kMaxDrawnPixels / css)));
+      },
+    });
+  } catch (e) {
+    console.warn('ragbrawl: the drawing resolution cannot be capped here (' + e + '): drawing at the full pixel ratio');
+  }
+
   // The game's log goes to stderr, each line marked by its kind.
   Module['print'] = function(text) { console.log(text); };
   Module['printErr'] = function(text) {

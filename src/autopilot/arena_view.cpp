@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 
 #include "control/controller.h"
@@ -123,9 +122,18 @@ SeenFighter See(const CharacterInformation& s) {
 enum class Seen : std::uint8_t { Nothing, Camera, Panel, Fighter, Weapon, Box, Bomb, Grenade, Saw, Hurting, Turret };
 
 Seen KindOf(const Component& c) {
-    static std::unordered_map<const TypeInfo*, Seen> kinds;
+    // Remembered in a small table indexed by the type's address (a hash map's look-up for every live
+    // component in every frame showed in profiles); a type that meets another in its slot is
+    // decided again. The pilot reads on the main thread only.
+    struct Known {
+        const TypeInfo* type = nullptr;
+        Seen kind = Seen::Nothing;
+    };
+    constexpr int kSlotBits = 7;
+    static Known known[1 << kSlotBits];
     const TypeInfo* t = &c.GetType();
-    if (auto it = kinds.find(t); it != kinds.end()) return it->second;
+    Known& slot = known[(reinterpret_cast<std::uintptr_t>(t) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+    if (slot.type == t) return slot.kind;
     const std::pair<const TypeInfo*, Seen> table[] = {
         {&Camera::StaticType(), Seen::Camera},             {&Controller::StaticType(), Seen::Panel},          {&CharacterInformation::StaticType(), Seen::Fighter},
         {&Weapon::StaticType(), Seen::Weapon},             {&BoxCollider::StaticType(), Seen::Box},
@@ -139,7 +147,7 @@ Seen KindOf(const Component& c) {
             kind = k;
             break;
         }
-    kinds.emplace(t, kind);
+    slot = {t, kind};
     return kind;
 }
 

@@ -87,9 +87,9 @@ void ScreenView::Read(float now) {
         const UIEntry& e = all[i];
         if (!e.widget) continue;
         const float alpha = e.parentAlpha * e.widget->color.a;  // the widget's alpha times all above it
-        if (const auto* label = dynamic_cast<const UILabel*>(e.widget)) {
+        if (const auto* label = ComponentAs<UILabel>(e.widget)) {
             texts_.push_back({e.object, label->text, alpha});
-        } else if (const auto* sprite = dynamic_cast<const UISprite*>(e.widget); sprite && sprite->spriteType == UISpriteType::Filled) {
+        } else if (const auto* sprite = ComponentAs<UISprite>(e.widget); sprite && sprite->spriteType == UISpriteType::Filled) {
             if (alpha > 0) bars_.push_back({e.object, sprite->fillAmount});
         }
         if (areaOf[i] < 0 || alpha < kMinButtonAlpha) continue;

@@ -60,6 +60,9 @@ constexpr float kHitReach = 1.0f;
 constexpr float kDropSpin = 1000000.0f;
 // Weapons below this fell out of the arena.
 constexpr float kFallenOutBelow = -6.5f;
+// Weapons and crates this far along the arena from the lab at the start are its own (the arena is
+// 24 units wide; a benchmark's copies of the lab stand much farther apart).
+constexpr float kArenaReach = 40.0f;
 
 bool NearBody(const CharacterInformation& s, Vector3 p, float reach) {
     for (const auto& r : s.rigidbodies)
@@ -76,8 +79,12 @@ void FightLab::Awake() {
 void FightLab::Start() {
     SetUpFighters();
     SetUpPlayer();
-    for (Weapon* w : FindObjectsOfType<Weapon>()) Track(w);
-    for (BombCrate* c : FindObjectsOfType<BombCrate>()) crates_.emplace_back(c);
+    // What lies in this lab's own arena (benchmarks set several labs side by side).
+    const Vector3 middle = transform()->position();
+    for (Weapon* w : FindObjectsOfType<Weapon>())
+        if (std::abs(w->transform()->position().z - middle.z) < kArenaReach) Track(w);
+    for (BombCrate* c : FindObjectsOfType<BombCrate>())
+        if (std::abs(c->transform()->position().z - middle.z) < kArenaReach) crates_.emplace_back(c);
     shakeToken_ = CharacterInformation::OnCameraShake.Add([this](Vector3 v) {
         if (v == kBlastShake) ++explosions_;
     });
@@ -195,6 +202,7 @@ void FightLab::RespawnTheDead(float dt) {
 }
 
 void FightLab::Restock(float dt) {
+    const Vector3 middle = transform()->position();  // drops fall about the lab's own place
     sinceDrop_ += dt;
     sinceCrate_ += dt;
     if (sinceDrop_ >= dropEvery && !dropWeapons.empty()) {
@@ -208,7 +216,7 @@ void FightLab::Restock(float dt) {
         if (free < keepFreeWeapons)
             tpl = dropWeapons[static_cast<std::size_t>(Random::Range(0, static_cast<int>(dropWeapons.size())))].get();
         if (tpl) {
-            Vector3 at{0, dropHeight, Random::Range(-dropHalfWidth, dropHalfWidth)};
+            Vector3 at{0, middle.y + dropHeight, middle.z + Random::Range(-dropHalfWidth, dropHalfWidth)};
             Weapon* w = Instantiate(tpl, at, Quaternion::Euler(0, 90, 0));
             w->SetLevel(0);
             if (Rigidbody* b = w->body()) b->AddTorque(Vector3::right() * kDropSpin, ForceMode::Acceleration);
@@ -220,7 +228,7 @@ void FightLab::Restock(float dt) {
     if (static_cast<int>(crates_.size()) >= keepCrates) sinceCrate_ = 0;
     if (sinceCrate_ >= crateEvery && crateTemplate && static_cast<int>(crates_.size()) < keepCrates) {
         sinceCrate_ = 0;
-        Vector3 at{0, dropHeight, Random::Range(-dropHalfWidth, dropHalfWidth)};
+        Vector3 at{0, middle.y + dropHeight, middle.z + Random::Range(-dropHalfWidth, dropHalfWidth)};
         crates_.emplace_back(Instantiate(crateTemplate.get(), at, Quaternion::identity()));
     }
 }

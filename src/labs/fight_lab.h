@@ -51,8 +51,8 @@ public:
     Ref<BombCrate> crateTemplate;
     int keepCrates = 2;
     float crateEvery = 10;
-    float dropHeight = 6;         // drops fall from this height...
-    float dropHalfWidth = 6;      // ...anywhere this far either side of the middle
+    float dropHeight = 6;         // drops fall from this height above the lab object...
+    float dropHalfWidth = 6;      // ...anywhere this far either side of it
 
     FightKind fightKind() const override { return FightKind::Match; }
     const std::vector<Ref<CharacterInformation>>& Fighters() const override { return stickmen; }

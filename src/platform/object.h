@@ -20,11 +20,13 @@
 //    asked; the newest load asked wins (the rule in full is in scene.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -179,6 +181,38 @@ private:
     bool listed_ = false;         // in the runtime's lifecycle list
 };
 
+// The component as a T, or null: dynamic_cast with its answer remembered per concrete class, in a
+// small table per T shared by all threads (one word a slot: the class's type_info address, its low
+// bit the answer). A dynamic_cast that misses walks the class tree comparing type names, and
+// component look-ups run many times a frame.
+template <class T>
+T* ComponentAs(Component* c) {
+    using Plain = std::remove_const_t<T>;
+    if constexpr (!std::is_base_of_v<Component, Plain>) {
+        return dynamic_cast<T*>(c);  // an interface beside Component: cast across
+    } else {
+        if (!c) return nullptr;
+        static_assert(alignof(std::type_info) >= 2, "the answer lives in the address's low bit");
+        constexpr int kSlotBits = 6;
+        static std::atomic<std::uintptr_t> known[1 << kSlotBits] = {};
+        // Bound to a reference first: taken straight inside the cast, GCC 12 at -O2 gave one address
+        // for objects of different classes.
+        const std::type_info& dynamicType = typeid(*c);
+        const auto type = reinterpret_cast<std::uintptr_t>(&dynamicType);
+        std::atomic<std::uintptr_t>& slot = known[(type * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+        std::uintptr_t k = slot.load(std::memory_order_relaxed);
+        if ((k & ~std::uintptr_t{1}) != type) {
+            k = type | (dynamic_cast<Plain*>(c) ? 1u : 0u);
+            slot.store(k, std::memory_order_relaxed);
+        }
+        return (k & 1u) ? static_cast<Plain*>(c) : nullptr;
+    }
+}
+template <class T>
+const T* ComponentAs(const Component* c) {
+    return ComponentAs<const T>(const_cast<Component*>(c));
+}
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Transform
 // ---------------------------------------------------------------------------------------------
@@ -277,12 +311,12 @@ public:
     }
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !t->IsDestroyed()) return t;
+            if (auto* t = ComponentAs<T>(c.get()); t && !t->IsDestroyed()) return t;
         return nullptr;
     }
     template <class T> void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !t->IsDestroyed()) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get()); t && !t->IsDestroyed()) out.push_back(t);
     }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> T* GetComponentInParent() const;

@@ -86,25 +86,39 @@ void DontDestroyOnLoad(GameObject* obj);
 namespace detail {
 const std::vector<Component*>& LiveComponents();  // may hold nulls
 Component* CounterpartInCopy(const Component* original, const GameObject* originalRoot, GameObject* copyRoot);
+// Whether a component is of one type (or derives from it).
+using TypeTest = bool (*)(const Component*);
+// The runtime keeps, for every type asked for, its live components in the order of LiveComponents:
+// a type's list is filled by one pass over the components the first time it is asked for, then kept
+// as components join and are freed, so a look-up costs the components of that type, not all of them.
+// RegisterTypeList returns the list's index.
+int RegisterTypeList(TypeTest test);
+const std::vector<Component*>& LiveComponentsOfType(int index);  // no nulls; may hold destroyed ones
+template <class T>
+const std::vector<Component*>& LiveComponentsOf() {
+    static const int index = RegisterTypeList([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+    return LiveComponentsOfType(index);
 }
+}  // namespace detail
 
-// Components of type T on objects of the loaded scenes (active ones unless asked otherwise).
+// Components of type T on objects of the loaded scenes (active ones unless asked otherwise), in the
+// order they joined the runtime.
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
-    for (Component* c : detail::LiveComponents()) {
-        if (!c || c->IsDestroyed()) continue;
+    for (Component* c : detail::LiveComponentsOf<T>()) {
+        if (c->IsDestroyed()) continue;
         if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        out.push_back(static_cast<T*>(c));
     }
     return out;
 }
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
-    for (Component* c : detail::LiveComponents()) {
-        if (!c || c->IsDestroyed()) continue;
+    for (Component* c : detail::LiveComponentsOf<T>()) {
+        if (c->IsDestroyed()) continue;
         if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+        return static_cast<T*>(c);
     }
     return nullptr;
 }

@@ -45,6 +45,8 @@ const kReferenceWidth = 1280, kReferenceHeight = 720;
 // The match opens with "3", "2", "1", "Fight!" (2.75 s of game time) before the panel acts;
 // a press held through it is dropped when the panel comes on, so the fingers land after it.
 const kCountDownMs = 4000;
+// How long the fight's frame rate is counted at the phone's size (browser frames, one game frame each).
+const kRateMs = 3000;
 // How long the fingers stay on the panel: long enough to walk a good way and land punches.
 const kHoldMoveS = 3.0;
 const kAttackTaps = 6;
@@ -337,7 +339,14 @@ async function touchVisit({ base, profile, opts }) {
     await b.setTouches({});
     await sleep(300);
     const after = await liveProbes(b);
-    return { before, firstTap, after, troubles: troubles(b) };
+    // The fight's frame rate at the phone's size, once the fingers are up (so the hold above keeps
+    // its timing), and what the canvas draws.
+    const rate = await b.evaluate(`new Promise((done) => {
+      const c = document.querySelector('canvas'); let n = 0; const t0 = performance.now();
+      const step = (t) => { ++n; if (t - t0 < ${kRateMs}) requestAnimationFrame(step);
+        else done({ fps: n * 1000 / (t - t0), width: c ? c.width : 0, height: c ? c.height : 0 }); };
+      requestAnimationFrame(step); })`, { timeoutMs: kRateMs + 10000 });
+    return { before, firstTap, after, rate, troubles: troubles(b) };
   } finally {
     await b.close();
   }
@@ -431,6 +440,8 @@ async function main() {
         `player_walk_distance grew by ${walked.toFixed(2)} over the ${kHoldMoveS} s hold, ${walkedWhileTapping.toFixed(2)} of it after the second finger's first tap`);
       if (!has('player_attacks')) fail('touch: tapping attack while walking attacks', `player_attacks: ${needs}`);
       else check('touch: tapping attack while walking attacks', attacks >= 1, `player_attacks grew by ${attacks} over ${kAttackTaps} taps with ▶ held`);
+      if (v3.rate) info('touch: the fight\'s frame rate at 844 × 390, device scale 3',
+        `${v3.rate.fps.toFixed(1)} frames a second over ${kRateMs / 1000} s, drawing ${v3.rate.width} × ${v3.rate.height} pixels`);
       check('touch: no console error or exception', v3.troubles.length === 0, v3.troubles.length ? v3.troubles.slice(0, 5).join(' || ') : 'none');
     }
 

@@ -110,8 +110,7 @@ void Runtime::CallDisable(Component* c) {
 void Runtime::OnComponentAttached(Component* c) {
     GameObject* go = c->gameObject_;
     if (!go->woken_ || dynamic_cast<Transform*>(c)) return;
-    c->listed_ = true;
-    listed_.push_back(c);
+    List(c);
     pendingStart_.push_back(c);
     CallbackScope scope(*this);
     if (go->activeInHierarchy_ && !c->IsDestroyed()) {
@@ -121,13 +120,27 @@ void Runtime::OnComponentAttached(Component* c) {
     }
 }
 
+void Runtime::List(Component* c) {
+    c->listed_ = true;
+    listed_.push_back(c);
+    for (TypeList& t : typeLists_)
+        if (t.test(c)) t.members.push_back(c);
+}
+
+int Runtime::RegisterTypeList(detail::TypeTest test) {
+    TypeList t{test, {}};
+    for (Component* c : listed_)
+        if (c && test(c)) t.members.push_back(c);
+    typeLists_.push_back(std::move(t));
+    return static_cast<int>(typeLists_.size()) - 1;
+}
+
 void Runtime::WakeTree(GameObject* go) {
     if (go->woken_ || go->isTemplate_) return;
     go->woken_ = true;
     for (auto& c : go->components_) {
         if (dynamic_cast<Transform*>(c.get())) continue;
-        c->listed_ = true;
-        listed_.push_back(c.get());
+        List(c.get());
         pendingStart_.push_back(c.get());
     }
     for (Transform* ch : go->transform_->children_) WakeTree(ch->gameObject());
@@ -331,6 +344,10 @@ void Runtime::ProcessDestruction() {
         // Nothing may point at what is freed below.
         for (Component*& c : listed_)
             if (c && c->destroyed_) { c = nullptr; ++nullListed_; }
+        for (TypeList& t : typeLists_)
+            t.members.erase(std::remove_if(t.members.begin(), t.members.end(),
+                                           [](Component* c) { return c->destroyed_; }),
+                            t.members.end());
         pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                            [](Component* c) { return c->destroyed_; }),
                             pendingStart_.end());
@@ -515,6 +532,7 @@ void Runtime::Reset() {
     routines_.clear();
     scheduled_.clear();
     listed_.clear();
+    for (TypeList& t : typeLists_) t.members.clear();  // the types stay asked for
     pendingStart_.clear();
     nullListed_ = 0;
     clock_ = Clock{};
@@ -531,6 +549,8 @@ void RegisterSystem(EngineSystem* system, int order) { Runtime::Get().AddSystem(
 
 namespace detail {
 const std::vector<Component*>& LiveComponents() { return Runtime::Get().listed(); }
+int RegisterTypeList(TypeTest test) { return Runtime::Get().RegisterTypeList(test); }
+const std::vector<Component*>& LiveComponentsOfType(int index) { return Runtime::Get().typeList(index); }
 }  // namespace detail
 
 }  // namespace rb

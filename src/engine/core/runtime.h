@@ -26,6 +26,7 @@
 #include "platform/object.h"
 #include "platform/reflect.h"
 #include "platform/routine.h"
+#include "platform/scene.h"
 
 namespace rb {
 
@@ -149,6 +150,9 @@ public:
         --walking_;
     }
     const std::vector<Component*>& listed() const { return listed_; }
+    // Per-type lists of the listed components (see detail::RegisterTypeList).
+    int RegisterTypeList(detail::TypeTest test);
+    const std::vector<Component*>& typeList(int index) const { return typeLists_[static_cast<std::size_t>(index)].members; }
 
     // Wipes every object, routine, call and clock (tests and restarts).
     void Reset();
@@ -183,7 +187,14 @@ private:
         Runtime& rt_;
     };
 
+    struct TypeList {
+        detail::TypeTest test;
+        std::vector<Component*> members;  // in the order of listed_, without nulls
+    };
+
     bool Ready(const Component* c) const;
+    // Joins a component to the lifecycle list and to the type lists it belongs to.
+    void List(Component* c);
     void RunStarts();
     void UpdateActivation(GameObject* go, bool parentActive);
     void WakeTree(GameObject* go);
@@ -201,6 +212,7 @@ private:
     std::vector<Slot> slots_{1};
     std::vector<std::uint32_t> freeSlots_;
     std::vector<Component*> listed_;
+    std::vector<TypeList> typeLists_;
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> markedObjects_;
     std::vector<Component*> markedComponents_;

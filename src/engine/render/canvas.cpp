@@ -350,6 +350,31 @@ namespace {
 // full font's tables and glyphs take half a megabyte apiece), and a label that grows or pops passes
 // through dozens of sizes: the least recently used goes beyond this. A screen uses a dozen.
 constexpr std::size_t kMaxOpenFonts = 24;
+
+// A font file's bytes, read once: every size opens from memory, not by opening and seeking through
+// the file again (thousands of small reads at the start). Empty when it cannot be read.
+const std::vector<char>& FontBytes(const std::string& path) {
+    static std::map<std::string, std::vector<char>> files;
+    auto it = files.find(path);
+    if (it != files.end()) return it->second;
+    std::vector<char> bytes;
+    if (std::ifstream in(path, std::ios::binary | std::ios::ate); in) {
+        const std::streamoff size = in.tellg();
+        if (size > 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            in.seekg(0);
+            if (!in.read(bytes.data(), size)) bytes.clear();
+        }
+    }
+    return files.emplace(path, std::move(bytes)).first->second;
+}
+
+TTF_Font* OpenFont(const std::string& path, int px) {
+    const std::vector<char>& bytes = FontBytes(path);
+    if (bytes.empty()) return TTF_OpenFontIndex(path.c_str(), px, 0);  // says why it cannot
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return rw ? TTF_OpenFontIndexRW(rw, 1, px, 0) : nullptr;
+}
 }  // namespace
 
 struct Canvas::Fonts {
@@ -380,7 +405,7 @@ struct Canvas::Fonts {
             open.erase(oldest);
         }
         const std::string& path = file == File::Interface ? FontLibrary::FontPath() : FontLibrary::FallbackPath();
-        TTF_Font* f = path.empty() ? nullptr : TTF_OpenFontIndex(path.c_str(), px, 0);
+        TTF_Font* f = path.empty() ? nullptr : OpenFont(path, px);
         bool& said = warned[file == File::Interface ? 0 : 1];
         if (!f && !path.empty() && !said) {
             said = true;
@@ -424,8 +449,17 @@ struct Canvas::Fonts {
 namespace {
 // Many more pictures than a scene draws; a bound for long sessions through many scenes.
 constexpr std::size_t kPictureCountBudget = 384;
-// A few full-screen pictures at 3840 × 2160 (33 MB each) besides a scene's sprites.
-constexpr std::size_t kPictureByteBudget = std::size_t{192} << 20;
+// Rasterised pictures kept: this many screens' worth of pixels, within the bounds below. A screen
+// draws about two screens' worth (a background, panels, a scene's sprites); the rest keeps the
+// screens a session goes back and forth between (menu, shop, match) without rasterising them again.
+// The driver keeps the pixels in memory (in software GL, the process's own), so an unbounded cache
+// is memory that grows with every size a picture was ever drawn at.
+constexpr std::size_t kPictureScreens = 8;
+constexpr std::size_t kMinPictureByteBudget = std::size_t{24} << 20;
+constexpr std::size_t kMaxPictureByteBudget = std::size_t{192} << 20;
+// Uploaded pictures (downloaded promotions, screenshots): a few kept beside those drawn.
+constexpr std::size_t kTextureByteBudget = std::size_t{16} << 20;
+constexpr std::size_t kTextureCountBudget = 64;
 // This frame and the one before: dropping those would rasterise them again at once.
 constexpr std::uint64_t kPictureKeepFrames = 1;
 // Rendered texts kept beyond what is drawn: a few screens' worth. Texts that a growing or popping
@@ -436,11 +470,36 @@ constexpr int kMaxPictureSide = 4096;
 // Sides drawn within one size step of the picture's own proportions share one scale, as sliced
 // borders and round shapes need; beyond that the picture is drawn stretched.
 constexpr float kSameProportions = 1.125f;
+
+std::size_t PictureByteBudgetFor(int width, int height) {
+    std::size_t screen = static_cast<std::size_t>(std::max(1, width)) * static_cast<std::size_t>(std::max(1, height)) * 4;
+    return std::clamp(screen * kPictureScreens, kMinPictureByteBudget, kMaxPictureByteBudget);
+}
+
+// Drops the least recently used entries of `cache` that were not drawn in this frame or the one
+// before, until it holds at most `count` entries and `bytes` bytes (`held`: what it holds now).
+// `cachedOf` gives an entry's Cached, `bytesOf` its size.
+template <class Map, class CachedOf, class BytesOf>
+void KeepWithin(Map& cache, std::size_t& held, std::size_t count, std::size_t bytes, std::uint64_t frame,
+                CachedOf cachedOf, BytesOf bytesOf) {
+    if (cache.size() <= count && held <= bytes) return;
+    std::vector<typename Map::iterator> idle;
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (frame - cachedOf(it->second).lastUsed > kPictureKeepFrames) idle.push_back(it);
+    std::sort(idle.begin(), idle.end(),
+              [&](const auto& a, const auto& b) { return cachedOf(a->second).lastUsed < cachedOf(b->second).lastUsed; });
+    for (auto it : idle) {
+        if (cache.size() <= count && held <= bytes) break;
+        if (SDL_Texture* t = cachedOf(it->second).texture) SDL_DestroyTexture(t);
+        held -= bytesOf(it->second);
+        cache.erase(it);
+    }
+}
 }  // namespace
 
 Canvas::Canvas(SDL_Renderer* r, int width, int height)
     : r_(r), width_(width), height_(height), pictureCountBudget_(kPictureCountBudget),
-      pictureByteBudget_(kPictureByteBudget), fonts_(std::make_unique<Fonts>()) {
+      pictureByteBudget_(PictureByteBudgetFor(width, height)), fonts_(std::make_unique<Fonts>()) {
     if (!TTF_WasInit()) TTF_Init();
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
@@ -479,7 +538,7 @@ void Canvas::Evict(std::unordered_map<std::string, Cached>& cache, std::size_t k
 
 TextureRef Canvas::Use(Cached& c) {
     c.lastUsed = frame_;
-    return TextureRef{c.texture, c.w, c.h};
+    return TextureRef{c.texture, c.w, c.h, c.opaque};
 }
 
 namespace {
@@ -534,6 +593,27 @@ TextureRef Canvas::Sprite(std::string_view name, float w, float h) {
     return out;
 }
 
+namespace {
+// Whether a raster has no pixel short of full alpha (one pass over it, once per raster).
+bool Opaque(SDL_Surface* s) {
+    if (s->format->BytesPerPixel != 4) return false;
+    if (!s->format->Amask) return true;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    bool opaque = true;
+    const Uint32 mask = s->format->Amask;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->pitch));
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & mask) != mask) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+}  // namespace
+
 Canvas::Cached Canvas::Rasterise(const SpriteInfo& info, int w, int h, bool fitted) {
     ++rasterised_;
     Cached c;
@@ -545,6 +625,7 @@ Canvas::Cached Canvas::Rasterise(const SpriteInfo& info, int w, int h, bool fitt
     c.texture = SDL_CreateTextureFromSurface(r_, surf);
     c.w = surf->w;
     c.h = surf->h;
+    c.opaque = Opaque(surf);
     SDL_FreeSurface(surf);
     if (c.texture) {
         SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
@@ -553,25 +634,22 @@ Canvas::Cached Canvas::Rasterise(const SpriteInfo& info, int w, int h, bool fitt
     return c;
 }
 
+void Canvas::Resize(int w, int h) {
+    width_ = w;
+    height_ = h;
+    if (!pictureBudgetSet_) pictureByteBudget_ = PictureByteBudgetFor(w, h);
+}
+
 void Canvas::SetPictureBudget(std::size_t count, std::size_t bytes) {
+    pictureBudgetSet_ = true;
     pictureCountBudget_ = count;
     pictureByteBudget_ = bytes;
     KeepPicturesWithinBudget();
 }
 
 void Canvas::KeepPicturesWithinBudget() {
-    if (sprites_.size() <= pictureCountBudget_ && pictureBytes_ <= pictureByteBudget_) return;
-    std::vector<std::unordered_map<std::string, Picture>::iterator> idle;
-    for (auto it = sprites_.begin(); it != sprites_.end(); ++it)
-        if (frame_ - it->second.texture.lastUsed > kPictureKeepFrames) idle.push_back(it);
-    std::sort(idle.begin(), idle.end(),
-              [](const auto& a, const auto& b) { return a->second.texture.lastUsed < b->second.texture.lastUsed; });
-    for (auto it : idle) {
-        if (sprites_.size() <= pictureCountBudget_ && pictureBytes_ <= pictureByteBudget_) break;
-        if (it->second.texture.texture) SDL_DestroyTexture(it->second.texture.texture);
-        pictureBytes_ -= it->second.bytes;
-        sprites_.erase(it);
-    }
+    KeepWithin(sprites_, pictureBytes_, pictureCountBudget_, pictureByteBudget_, frame_,
+               [](Picture& p) -> Cached& { return p.texture; }, [](const Picture& p) { return p.bytes; });
 }
 
 std::vector<Canvas::CachedPicture> Canvas::CachedPictures() const {
@@ -590,6 +668,8 @@ TextureRef Canvas::Texture(const Texture2D& tex) {
         if (c.texture && (c.w != tex.width() || c.h != tex.height())) {
             SDL_DestroyTexture(c.texture);
             c.texture = nullptr;
+            textureBytes_ -= TextBytes(c);
+            c.w = c.h = 0;
         }
         if (!c.texture) {
             c.texture = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.width(), tex.height());
@@ -599,27 +679,24 @@ TextureRef Canvas::Texture(const Texture2D& tex) {
             }
         }
         if (c.texture) SDL_UpdateTexture(c.texture, nullptr, tex.pixels().data(), tex.width() * 4);
-        c.w = tex.width();
-        c.h = tex.height();
+        textureBytes_ -= TextBytes(c);
+        c.w = c.texture ? tex.width() : 0;
+        c.h = c.texture ? tex.height() : 0;
+        textureBytes_ += TextBytes(c);
         c.version = tex.version();
     }
-    return Use(c);
+    TextureRef out = Use(c);
+    // A picture that is let go leaves its upload behind: those unused longest go first.
+    KeepWithin(textures_, textureBytes_, kTextureCountBudget, kTextureByteBudget, frame_,
+               [](Cached& k) -> Cached& { return k; }, [](const Cached& k) { return TextBytes(k); });
+    return out;
 }
 
 std::size_t Canvas::TextBytes(const Cached& c) { return static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4; }
 
 void Canvas::KeepTextsWithinBudget() {
-    if (textBytes_ <= kTextByteBudget) return;
-    std::vector<std::unordered_map<std::string, Cached>::iterator> idle;
-    for (auto it = texts_.begin(); it != texts_.end(); ++it)
-        if (frame_ - it->second.lastUsed > kPictureKeepFrames) idle.push_back(it);
-    std::sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a->second.lastUsed < b->second.lastUsed; });
-    for (auto it : idle) {
-        if (textBytes_ <= kTextByteBudget) break;
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-        textBytes_ -= TextBytes(it->second);
-        texts_.erase(it);
-    }
+    KeepWithin(texts_, textBytes_, SIZE_MAX, kTextByteBudget, frame_, [](Cached& k) -> Cached& { return k; },
+               [](const Cached& k) { return TextBytes(k); });
 }
 
 TextureRef Canvas::Text(std::string_view utf8, const TextStyle& style) {
@@ -707,6 +784,13 @@ void Canvas::DrawTexture(const TextureRef& t, const SDL_FRect& dst, Color tint, 
         SDL_RenderCopyF(r_, t.texture, src, &d);
     else
         SDL_RenderCopyExF(r_, t.texture, src, &d, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void Canvas::DrawOpaque(const TextureRef& t, const SDL_FRect& dst, Color tint) {
+    if (!t.opaque || tint.a < 1) return DrawTexture(t, dst, tint);
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
+    DrawTexture(t, dst, tint);
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
 }
 
 void Canvas::DrawTextureQuad(const TextureRef& t, SDL_FPoint tl, SDL_FPoint tr, SDL_FPoint bl, Color tint, SDL_FRect uv) {

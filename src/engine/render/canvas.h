@@ -47,6 +47,7 @@ SDL_Surface* RasterisePicture(const SpriteInfo& info, int w, int h, bool fitted,
 struct TextureRef {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
+    bool opaque = false;  // a rasterised picture with no transparent pixel
     explicit operator bool() const { return texture != nullptr; }
 };
 
@@ -78,7 +79,8 @@ public:
     SDL_Renderer* sdl() const { return r_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    void Resize(int w, int h) { width_ = w; height_ = h; }
+    // A new size; the picture budget follows it (see SetPictureBudget).
+    void Resize(int w, int h);
 
     // Called once per frame: ages the caches, freeing text unused for a while and pictures beyond
     // their budget. Rendered texts are kept within a budget of their own, and open fonts within a
@@ -93,7 +95,9 @@ public:
 
     // The picture cache holds at most `count` textures and `bytes` of pixels, dropping the least
     // recently used first; pictures drawn in this frame or the one before are never dropped, so a
-    // scene that draws more than that holds what it draws.
+    // scene that draws more than that holds what it draws. By default the bytes are a few screens'
+    // worth, following the canvas's size. Uploaded pictures and rendered texts have budgets of their
+    // own, kept the same way.
     void SetPictureBudget(std::size_t count, std::size_t bytes);
     struct CachedPicture {
         std::string name;
@@ -122,6 +126,9 @@ public:
     static SDL_FRect SnapToPixels(const SDL_FRect& r);
     void DrawTexture(const TextureRef& t, const SDL_FRect& dst, Color tint, double degrees = 0,
                      bool flipX = false, bool flipY = false, const SDL_Rect* src = nullptr);
+    // An opaque picture drawn over what is there without blending (no read of the pixels under it:
+    // in software, a full-screen backdrop costs about half as much). Drawn as DrawTexture otherwise.
+    void DrawOpaque(const TextureRef& t, const SDL_FRect& dst, Color tint);
     // A texture onto any parallelogram given by three corners: top-left, top-right, bottom-left.
     void DrawTextureQuad(const TextureRef& t, SDL_FPoint tl, SDL_FPoint tr, SDL_FPoint bl, Color tint,
                          SDL_FRect uv = {0, 0, 1, 1});
@@ -141,6 +148,7 @@ private:
         int w = 0, h = 0;
         std::uint64_t lastUsed = 0;
         std::uint64_t version = 0;
+        bool opaque = false;
     };
     struct Picture {
         Cached texture;
@@ -161,10 +169,12 @@ private:
     std::unordered_map<std::string, Picture> sprites_;
     std::size_t pictureBytes_ = 0;
     std::size_t pictureCountBudget_, pictureByteBudget_;
+    bool pictureBudgetSet_ = false;  // by SetPictureBudget: no longer follows the size
     std::uint64_t rasterised_ = 0;
     std::unordered_map<std::string, Cached> texts_;
     std::size_t textBytes_ = 0;
     std::unordered_map<std::uint64_t, Cached> textures_;
+    std::size_t textureBytes_ = 0;
     std::unique_ptr<Fonts> fonts_;
     std::vector<SDL_Vertex> verts_;
     std::vector<int> indices_;

@@ -165,19 +165,13 @@ void RenderSystem::Shutdown() {
 }
 
 void RenderSystem::CreateTargets() {
+    // The frame goes straight into the window's back buffer (or the headless surface); the blur's
+    // targets are made when a blur is first drawn, at the size it needs.
     DestroyTargets();
-    if (!renderer_) return;
-    auto target = [&](int w, int h) {
-        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, std::max(1, w), std::max(1, h));
-        if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        return t;
-    };
-    if (window_) frame_ = target(width_, height_);
-    worldTarget_ = target(width_, height_);
 }
 
 void RenderSystem::DestroyTargets() {
-    for (SDL_Texture** t : {&frame_, &blurA_, &blurB_, &worldTarget_}) {
+    for (SDL_Texture** t : {&blurB_, &worldTarget_}) {
         if (*t) SDL_DestroyTexture(*t);
         *t = nullptr;
     }
@@ -219,7 +213,7 @@ void RenderSystem::AfterLateUpdate() {
     // A system may destroy nothing here, but playing children can add to the list: iterate a copy.
     std::vector<Renderer*> list = RenderWorld::All();
     for (Renderer* r : list)
-        if (auto* ps = dynamic_cast<ParticleSystem*>(r)) ps->Simulate(dt);
+        if (auto* ps = ComponentAs<ParticleSystem>(r)) ps->Simulate(dt);
 }
 
 void RenderSystem::Render() {
@@ -227,11 +221,12 @@ void RenderSystem::Render() {
         for (auto& p : passes_) p.pass(nullptr);
         return;
     }
-    DrawFrame();
+    DrawFrameInto(nullptr);
+    // Until the present the back buffer holds the frame, so the capture reads it there.
+    backBufferHoldsFrame_ = true;
     Capture();
+    backBufferHoldsFrame_ = false;
     if (window_) {
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
         // Gamepads start after the first frame is on screen (scanning the input devices costs
         // milliseconds a person would wait for the window); pads already plugged in then arrive as
@@ -243,27 +238,43 @@ void RenderSystem::Render() {
     }
 }
 
-void RenderSystem::DrawFrame() {
+void RenderSystem::DrawFrame() { DrawFrameInto(nullptr); }
+
+void RenderSystem::DrawFrameInto(SDL_Texture* frameTarget) {
     if (!canvas_) return;
     Canvas& c = *canvas_;
     c.BeginFrame();
-    SDL_Texture* frameTarget = window_ ? frame_ : nullptr;
     const BlurEffect* blur = nullptr;
     for (BlurEffect* b : FindObjectsOfType<BlurEffect>())
         if (b->enabled()) { blur = b; break; }
-    if (blur && !worldTarget_) blur = nullptr;
+    float strength = 0;
+    if (blur) {
+        // What is blurred is smeared anyway: it is drawn small, straight into the blur's first step
+        // (twice its last), which at the usual strengths is a small share of the screen's pixels.
+        strength = std::clamp(blur->radius * static_cast<float>(height_) / 720.0f, 2.0f, 48.0f);
+        int bw = std::max(1, static_cast<int>(static_cast<float>(width_) / strength));
+        int bh = std::max(1, static_cast<int>(static_cast<float>(height_) / strength));
+        int aw = std::min(width_, bw * 2), ah = std::min(height_, bh * 2);
+        if (!EnsureTarget(worldTarget_, aw, ah) || !EnsureTarget(blurB_, bw, bh)) blur = nullptr;
+    }
     SDL_SetRenderTarget(renderer_, blur ? worldTarget_ : frameTarget);
+    if (blur) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(worldTarget_, nullptr, nullptr, &tw, &th);
+        SDL_RenderSetScale(renderer_, static_cast<float>(tw) / static_cast<float>(width_),
+                           static_cast<float>(th) / static_cast<float>(height_));
+    }
     c.SetClip(nullptr);
     Camera* cam = Camera::main();
-    c.Clear(cam ? cam->backgroundColor : Color::Bytes(40, 44, 56));
-    DrawBackgrounds(c);
+    DrawBackgrounds(c, cam ? cam->backgroundColor : Color::Bytes(40, 44, 56));
     for (auto& p : passes_)
         if (p.order < 0) p.pass(&c);
     DrawWorld(c);
     if (blur) {
+        SDL_RenderSetScale(renderer_, 1, 1);
         SDL_SetRenderTarget(renderer_, frameTarget);
         c.SetClip(nullptr);
-        DrawBlur(c, *blur);
+        DrawBlur(c, *blur, strength, frameTarget);
     }
     for (auto& p : passes_)
         if (p.order >= 0) p.pass(&c);
@@ -271,49 +282,47 @@ void RenderSystem::DrawFrame() {
     frameDrawn_ = true;
 }
 
-void RenderSystem::DrawBackgrounds(Canvas& c) {
+void RenderSystem::DrawBackgrounds(Canvas& c, Color clearColor) {
     std::vector<ScreenBackground*> bgs = FindObjectsOfType<ScreenBackground>();
     std::stable_sort(bgs.begin(), bgs.end(), [](auto* a, auto* b) { return a->order < b->order; });
+    bool first = true;
     for (ScreenBackground* bg : bgs) {
         if (!bg->enabled() || bg->sprite.empty()) continue;
         const SpriteInfo* info = SpriteLibrary::Info(bg->sprite);
         if (!info) continue;
+        // Scaled to cover the screen, centred.
         float s = std::max(static_cast<float>(width_) / info->width, static_cast<float>(height_) / info->height);
         float w = info->width * s, h = info->height * s;
         TextureRef t = c.Sprite(bg->sprite, w, h);
-        c.DrawTexture(t, SDL_FRect{(static_cast<float>(width_) - w) * 0.5f, (static_cast<float>(height_) - h) * 0.5f, w, h}, bg->color);
+        SDL_FRect dst{(static_cast<float>(width_) - w) * 0.5f, (static_cast<float>(height_) - h) * 0.5f, w, h};
+        // The first backdrop, opaque, replaces every pixel: no clear under it, and no blending.
+        if (first && t.opaque && bg->color.a >= 1) {
+            c.DrawOpaque(t, dst, bg->color);
+        } else {
+            if (first) c.Clear(clearColor);
+            c.DrawTexture(t, dst, bg->color);
+        }
+        first = false;
     }
+    if (first) c.Clear(clearColor);
 }
 
-void RenderSystem::DrawBlur(Canvas&, const BlurEffect& blur) {
-    // Down-sampling twice with linear filtering, then drawing back up with a few shifted copies:
-    // cheap on the GPU and in software, and smooth enough for a background.
-    float strength = std::clamp(blur.radius * static_cast<float>(height_) / 720.0f, 2.0f, 48.0f);
-    int bw = std::max(1, static_cast<int>(static_cast<float>(width_) / strength));
-    int bh = std::max(1, static_cast<int>(static_cast<float>(height_) / strength));
-    int aw = std::min(width_, bw * 2), ah = std::min(height_, bh * 2);
-    auto ensure = [&](SDL_Texture*& t, int w, int h) {
-        int tw = 0, th = 0;
-        if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-        if (t && tw == w && th == h) return;
-        if (t) SDL_DestroyTexture(t);
-        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    };
-    ensure(blurA_, aw, ah);
-    ensure(blurB_, bw, bh);
-    SDL_Texture* frameTarget = window_ ? frame_ : nullptr;
-    if (!blurA_ || !blurB_) {
-        SDL_SetRenderTarget(renderer_, frameTarget);
-        SDL_RenderCopy(renderer_, worldTarget_, nullptr, nullptr);
-        return;
-    }
+bool RenderSystem::EnsureTarget(SDL_Texture*& t, int w, int h) {
+    int tw = 0, th = 0;
+    if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    if (t && tw == w && th == h) return true;
+    if (t) SDL_DestroyTexture(t);
+    t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t != nullptr;
+}
+
+void RenderSystem::DrawBlur(Canvas&, const BlurEffect& blur, float strength, SDL_Texture* frameTarget) {
+    // The world, drawn small, is scaled down once more with linear filtering, then drawn back up
+    // with a few shifted copies: cheap on the GPU and in software, and smooth enough for a background.
     SDL_SetTextureBlendMode(worldTarget_, SDL_BLENDMODE_NONE);
-    SDL_SetTextureBlendMode(blurA_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderTarget(renderer_, blurA_);
-    SDL_RenderCopy(renderer_, worldTarget_, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, blurB_);
-    SDL_RenderCopy(renderer_, blurA_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, worldTarget_, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, frameTarget);
     SDL_SetTextureBlendMode(blurB_, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(blurB_, blur.tint.R8(), blur.tint.G8(), blur.tint.B8());
@@ -329,14 +338,18 @@ void RenderSystem::DrawBlur(Canvas&, const BlurEffect& blur) {
         SDL_FRect d{shifts[i].x - px, shifts[i].y - px, full.w + 2 * px, full.h + 2 * px};
         SDL_RenderCopyF(renderer_, blurB_, nullptr, &d);
     }
-    SDL_SetTextureBlendMode(worldTarget_, SDL_BLENDMODE_BLEND);
 }
 
 bool RenderSystem::ReadFrame(Uint32 format, void* pixels, int pitch) {
-    SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
-    if (window_) SDL_SetRenderTarget(renderer_, frame_);
+    if (!window_ || backBufferHoldsFrame_) return SDL_RenderReadPixels(renderer_, nullptr, format, pixels, pitch) == 0;
+    // A window's back buffer is undefined after the present: the frame is drawn again, from the
+    // same state, into a target of its own, read and let go (reading is rare: a shared picture).
+    SDL_Texture* t = nullptr;
+    if (!EnsureTarget(t, width_, height_)) return false;
+    DrawFrameInto(t);
     int rc = SDL_RenderReadPixels(renderer_, nullptr, format, pixels, pitch);
-    if (window_) SDL_SetRenderTarget(renderer_, prev);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_DestroyTexture(t);
     return rc == 0;
 }
 

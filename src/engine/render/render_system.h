@@ -3,7 +3,8 @@
 //
 // A frame (Render, after destruction): background pictures and the passes ordered below zero, the
 // world through the main camera, the blur of all that when a BlurEffect is on, then the passes
-// ordered above zero (widgets, the immediate-mode pass), capture, present.
+// ordered above zero (widgets, the immediate-mode pass), capture, present. A window's frame is drawn
+// straight into its back buffer; only the blurred part goes through targets, drawn small.
 // Headless without --capture nothing is drawn; passes still run with a null canvas, so widgets
 // and the immediate-mode pass keep answering touches.
 // A captured frame is copied off the renderer at once and compressed to its PNG file on worker
@@ -75,8 +76,13 @@ private:
     void CreateTargets();
     void DestroyTargets();
     void DrawWorld(Canvas& c);
-    void DrawBackgrounds(Canvas& c);
-    void DrawBlur(Canvas& c, const BlurEffect& blur);
+    // The screen cleared to `clearColor` (unless an opaque backdrop covers it) and the backdrops.
+    void DrawBackgrounds(Canvas& c, Color clearColor);
+    // Draws a frame into `target` (null: the window's back buffer or the headless surface).
+    void DrawFrameInto(SDL_Texture* target);
+    void DrawBlur(Canvas& c, const BlurEffect& blur, float strength, SDL_Texture* frameTarget);
+    // A render target of w × h pixels in `t`, made again when its size differs; false when none can be made.
+    bool EnsureTarget(SDL_Texture*& t, int w, int h);
     void Capture();
     // The frame as drawn so far into `pixels` (rows of `pitch` bytes) in an SDL pixel format.
     bool ReadFrame(Uint32 format, void* pixels, int pitch);
@@ -91,10 +97,9 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;   // headless: the frame itself
-    SDL_Texture* frame_ = nullptr;     // windowed: the frame, copied to the window each present
-    SDL_Texture* blurA_ = nullptr;
-    SDL_Texture* blurB_ = nullptr;
-    SDL_Texture* worldTarget_ = nullptr;
+    SDL_Texture* blurB_ = nullptr;       // the blur's smallest step
+    SDL_Texture* worldTarget_ = nullptr; // the blurred part of the frame, drawn small
+    bool backBufferHoldsFrame_ = false;  // between drawing a frame and presenting it
     int width_ = 1280, height_ = 720;
     bool quit_ = false;
     bool frameDrawn_ = false;

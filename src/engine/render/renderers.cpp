@@ -218,9 +218,9 @@ void RenderSystem::DrawWorld(Canvas& c) {
     Projector proj{*cam, static_cast<float>(height_)};
     float ppu = 1.0f / cam->unitsPerPixel();
     for (const Item& it : items) {
-        if (auto* s = dynamic_cast<SpriteRenderer*>(it.r)) DrawSprite(c, *s, proj);
-        else if (auto* l = dynamic_cast<LineRenderer*>(it.r)) DrawLine(c, *l, proj, ppu);
-        else if (auto* p = dynamic_cast<ParticleSystem*>(it.r)) DrawParticles(c, *p, proj, ppu);
+        if (auto* s = ComponentAs<SpriteRenderer>(it.r)) DrawSprite(c, *s, proj);
+        else if (auto* l = ComponentAs<LineRenderer>(it.r)) DrawLine(c, *l, proj, ppu);
+        else if (auto* p = ComponentAs<ParticleSystem>(it.r)) DrawParticles(c, *p, proj, ppu);
     }
 }
 

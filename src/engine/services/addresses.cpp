@@ -1,7 +1,7 @@
 #include "engine/services/addresses.h"
 
 #ifndef __EMSCRIPTEN__
-#include <curl/curl.h>
+#include "engine/services/curl_library.h"
 #endif
 
 #include <cctype>
@@ -53,24 +53,26 @@ std::string HostOf(std::string_view url, std::string* why) {
 // The host of an absolute URL as libcurl's own parser reads it; empty (with the reason in *why) when
 // it reads none.
 std::string HostOf(std::string_view url, std::string* why) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
+    const CurlLibrary* curl = CurlLibrary::Get(why);
+    if (!curl) return {};
+    std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl->url(), curl->url_cleanup);
     if (!u) {
         *why = "out of memory";
         return {};
     }
     const std::string text(url);
-    if (CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK) {
-        *why = std::string("not a valid address: ") + curl_url_strerror(rc);
+    if (CURLUcode rc = curl->url_set(u.get(), CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK) {
+        *why = std::string("not a valid address: ") + curl->url_strerror(rc);
         return {};
     }
     char* host = nullptr;
-    if (curl_url_get(u.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK || !host || !*host) {
-        curl_free(host);
+    if (curl->url_get(u.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK || !host || !*host) {
+        curl->free(host);
         *why = "the address has no host";
         return {};
     }
     std::string out(host);
-    curl_free(host);
+    curl->free(host);
     return out;
 }
 #endif

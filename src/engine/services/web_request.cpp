@@ -1,5 +1,3 @@
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/services/curl_library.h"
 #include "engine/services/web_request_state.h"
 #include "engine/services/web_service.h"
 #include "platform/web.h"
@@ -57,18 +56,21 @@ public:
     ~WebWorker() { Shutdown(); }
 
     void Submit(const std::shared_ptr<State>& s) {
+        std::string unavailable;
+        const CurlLibrary* lib = CurlLibrary::Get(&unavailable);
         std::unique_lock<std::mutex> lock(mutex_);
-        if (stopping_) {
+        if (stopping_ || !lib) {
             lock.unlock();
             WebResult r;
-            r.error = "cancelled: the game is closing";
+            r.error = lib ? "cancelled: the game is closing" : unavailable;
             s->Finish(std::move(r));
             return;
         }
+        curl_ = lib;
         if (!thread_.joinable()) Start();
         incoming_.push_back(s);
         ++running_;
-        curl_multi_wakeup(multi_);
+        curl_->multi_wakeup(multi_);
     }
 
     void Shutdown() {
@@ -77,12 +79,12 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             if (!thread_.joinable()) return;
             stopping_ = true;
-            curl_multi_wakeup(multi_);
+            curl_->multi_wakeup(multi_);
             worker = std::move(thread_);
         }
         worker.join();
         std::lock_guard<std::mutex> lock(mutex_);
-        curl_multi_cleanup(multi_);
+        curl_->multi_cleanup(multi_);
         multi_ = nullptr;
         stopping_ = false;
     }
@@ -90,7 +92,7 @@ public:
     // A request object is gone: the worker lets its transfer go at once, not at its next wake-up.
     void Wake() {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (multi_) curl_multi_wakeup(multi_);
+        if (multi_) curl_->multi_wakeup(multi_);
     }
 
     std::size_t running() {
@@ -100,10 +102,7 @@ public:
 
 private:
     void Start() {
-        // Thread-safe in the libcurl we build with; repeated calls only count.
-        static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-        (void)initialised;
-        multi_ = curl_multi_init();
+        multi_ = curl_->multi_init();  // CurlLibrary::Get ran curl_global_init
         thread_ = std::thread([this] { Loop(); });
     }
 
@@ -127,16 +126,16 @@ private:
                 }
             }
             int stillRunning = 0;
-            curl_multi_perform(multi_, &stillRunning);
+            curl_->multi_perform(multi_, &stillRunning);
             int queued = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
+            while (CURLMsg* msg = curl_->multi_info_read(multi_, &queued)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 auto it = std::find_if(active.begin(), active.end(), [&](auto& s) { return s->easy == msg->easy_handle; });
                 if (it == active.end()) continue;
                 Complete(**it, msg->data.result);
                 it = active.erase(it);
             }
-            curl_multi_poll(multi_, nullptr, 0, kIdlePollMs, nullptr);
+            curl_->multi_poll(multi_, nullptr, 0, kIdlePollMs, nullptr);
         }
         for (auto& s : active) End(*s, "cancelled: the game is closing");
         std::lock_guard<std::mutex> lock(mutex_);
@@ -150,7 +149,7 @@ private:
     }
 
     bool Begin(State& s) {
-        s.easy = curl_easy_init();
+        s.easy = curl_->easy_init();
         if (!s.easy) {
             WebResult r;
             r.error = "cannot start the transfer: out of memory";
@@ -160,25 +159,25 @@ private:
         // A day at most, which also keeps the milliseconds in a long.
         const long ms = static_cast<long>(std::lround(std::min(s.limits.timeoutSeconds, kLongestWebTimeoutSeconds) * 1000));
         CURL* e = s.easy;
-        curl_easy_setopt(e, CURLOPT_URL, s.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &s);
+        curl_->easy_setopt(e, CURLOPT_URL, s.url.c_str());
+        curl_->easy_setopt(e, CURLOPT_PRIVATE, &s);
         // Never a signal from another thread, and never another protocol after a redirect either.
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, ms));
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, ms));
+        curl_->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_->easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_->easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, ms));
+        curl_->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, ms));
         // A server that announces more than the cap is refused before its body arrives.
         if (s.limits.maxBytes > 0)
-            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::size_t>(s.limits.maxBytes, INT64_MAX)));
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.curlError);
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "Ragbrawl");
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
+            curl_->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::size_t>(s.limits.maxBytes, INT64_MAX)));
+        curl_->easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+        curl_->easy_setopt(e, CURLOPT_WRITEDATA, &s);
+        curl_->easy_setopt(e, CURLOPT_ERRORBUFFER, s.curlError);
+        curl_->easy_setopt(e, CURLOPT_USERAGENT, "Ragbrawl");
+        curl_->easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        if (curl_->multi_add_handle(multi_, e) != CURLM_OK) {
             WebResult r;
             r.error = "cannot start the transfer";
             Done(s, std::move(r));
@@ -190,7 +189,7 @@ private:
     void Complete(State& s, CURLcode code) {
         WebResult r;
         long status = 0;
-        curl_easy_getinfo(s.easy, CURLINFO_RESPONSE_CODE, &status);
+        curl_->easy_getinfo(s.easy, CURLINFO_RESPONSE_CODE, &status);
         r.status = static_cast<int>(status);
         if (code == CURLE_OK) {
             r.body = std::move(s.result.body);
@@ -201,10 +200,10 @@ private:
         } else if (code == CURLE_OPERATION_TIMEDOUT) {
             r.error = "no complete answer within the time-out of " + WebSecondsText(s.limits.timeoutSeconds) + " s";
         } else {
-            r.error = s.curlError[0] ? s.curlError : curl_easy_strerror(code);
+            r.error = s.curlError[0] ? s.curlError : curl_->easy_strerror(code);
             // libcurl's text leaves out the system's reason ("Connection refused"), the useful part.
             long osError = 0;
-            if (curl_easy_getinfo(s.easy, CURLINFO_OS_ERRNO, &osError) == CURLE_OK && osError != 0)
+            if (curl_->easy_getinfo(s.easy, CURLINFO_OS_ERRNO, &osError) == CURLE_OK && osError != 0)
                 r.error += std::string(" (") + std::strerror(static_cast<int>(osError)) + ")";
         }
         Done(s, std::move(r));
@@ -219,8 +218,8 @@ private:
     // Releases the transfer's libcurl handle and publishes the result.
     void Done(State& s, WebResult r) {
         if (s.easy) {
-            curl_multi_remove_handle(multi_, s.easy);
-            curl_easy_cleanup(s.easy);
+            curl_->multi_remove_handle(multi_, s.easy);
+            curl_->easy_cleanup(s.easy);
             s.easy = nullptr;
         }
         s.result.body.clear();
@@ -234,6 +233,7 @@ private:
     std::size_t running_ = 0;
     bool stopping_ = false;
     CURLM* multi_ = nullptr;
+    const CurlLibrary* curl_ = nullptr;  // set by the first request, before the worker starts
     std::thread thread_;
 };
 

@@ -74,14 +74,14 @@ struct Walk {
         bool any = false;
         for (const auto& c : go->components()) {
             if (c->IsDestroyed() || !c->enabled()) continue;
-            if (auto* w = dynamic_cast<UIWidget*>(c.get())) {
+            if (auto* w = ComponentAs<UIWidget>(c.get())) {
                 UIEntry we = e;
                 we.widget = w;
                 we.key[2] = w->depth;
                 out.push_back(we);
                 e.collider = nullptr;  // one entry carries the hit area
                 any = true;
-            } else if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
+            } else if (auto* ps = ComponentAs<ParticleSystem>(c.get())) {
                 UIEntry pe = e;
                 pe.particles = ps;
                 pe.collider = nullptr;
@@ -413,11 +413,11 @@ void UISystem::Draw(Canvas* c, bool behindWorld) {
         }
         Vector2 scale;
         RefPosition(w->transform(), &scale);
-        if (auto* s = dynamic_cast<UISprite*>(w)) {
+        if (auto* s = ComponentAs<UISprite>(w)) {
             DrawSprite(*c, *s, r, tint, u, scale);
-        } else if (auto* l = dynamic_cast<UILabel*>(w)) {
+        } else if (auto* l = ComponentAs<UILabel>(w)) {
             DrawLabel(*c, *l, r, alpha, u * std::fabs(scale.y));
-        } else if (auto* t = dynamic_cast<UITexture*>(w)) {
+        } else if (auto* t = ComponentAs<UITexture>(w)) {
             if (t->mainTexture) c->DrawTexture(c->Texture(*t->mainTexture), ToCanvas(r, H), tint);
         }
     }

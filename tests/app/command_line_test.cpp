@@ -56,7 +56,7 @@ TEST(CommandLine, BadRunsAreRefusedWithOneLine) {
         {{"--seconds", "1", "--seed", "4294967296"}, "--seed: expected a whole number"},
         {{"--seconds", "1", "--frobnicate"}, "--frobnicate"},
         // Input files: an endless one, a folder, a missing one.
-        {{"--seconds", "1", "--input", "/dev/zero"}, "bad input script: /dev/zero:1: a line is longer than 4096 bytes"},
+        {{"--seconds", "1", "--input", "/dev/zero"}, "bad input script: /dev/zero: not a regular file but a character device"},
         {{"--seconds", "1", "--input", dir / "folder"}, "folder: a folder, not an input script"},
         {{"--seconds", "1", "--input", missing}, "no-such.input: no such file"},
         // The longest bounds pass (the run stops at its missing input file, before any frame).

@@ -17,8 +17,9 @@ TEST(EconomyAutoplay, SpendsItsCoinsInTheShopAndPlaysOn) {
         store->SetInt("TutorialCompleted", 1);
         store->SetInt("UserCoin", 5000);
     }
-    // Long enough for the shop and three matches under the sanitizers.
-    GameRun r = RunGame({"--autoplay", "--seconds", "150", "--seed", "3", "--data-dir", dir.path});
+    // Long enough for the shop and two matches whatever the fights' chances: a second match was
+    // seen to end anywhere from 117 s to 153 s in (by the build and the fights' details).
+    GameRun r = RunGame({"--autoplay", "--seconds", "240", "--seed", "3", "--data-dir", dir.path});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_TRUE(r.report.is_object()) << r.output;
     const auto& p = r.report["probes"];

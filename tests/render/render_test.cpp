@@ -214,7 +214,7 @@ TEST_F(Pictures, ABundledPictureTooLargeOrNoFileIsRefusedWithOneWarning) {
         const char* name;
         const char* says;
     } cases[] = {
-        {"huge", "declares 20000 × 20000 pixels, more than 4096 a side"},
+        {"huge", "declares 20000 x 20000 pixels, more than 4096 a side"},
         {"zero", "not a regular file but a character device"},
         {"pipe", "not a regular file but a pipe"},
         {"big", "larger than the cap of 4 MB (209715200 bytes)"},
@@ -234,7 +234,7 @@ TEST_F(Pictures, ABundledPictureTooLargeOrNoFileIsRefusedWithOneWarning) {
 // pixels a side is refused however few bytes it has (a decoder would take the whole raster first).
 TEST_F(Pictures, DecodeMeasuresThePictureFirst) {
     auto bytes = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
-    // A JPEG whose first frame declares 30000 × 30000, after an APP0 segment.
+    // A JPEG whose first frame declares 30000 x 30000, after an APP0 segment.
     const std::string jpeg = std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x11\x08\x75\x30\x75\x30\x03", 18) +
                              std::string(12, '\0');
     struct Case {
@@ -243,13 +243,13 @@ TEST_F(Pictures, DecodeMeasuresThePictureFirst) {
         const char* says;  // part of the error; null when it decodes
     };
     const Case cases[] = {
-        {"PNG 16000 x 16000", test::PngDeclaring(16000, 16000), "declares 16000 × 16000 pixels, more than 4096 a side"},
+        {"PNG 16000 x 16000", test::PngDeclaring(16000, 16000), "declares 16000 x 16000 pixels, more than 4096 a side"},
         {"PNG 4097 x 1", test::PngDeclaring(4097, 1), "more than 4096 a side"},
-        {"JPEG 30000 x 30000", jpeg, "declares 30000 × 30000 pixels"},
+        {"JPEG 30000 x 30000", jpeg, "declares 30000 x 30000 pixels"},
         {"SVG 16000 wide", R"(<svg xmlns="http://www.w3.org/2000/svg" width="16000" height="10"><rect width="1" height="1"/></svg>)",
-         "declares 16000 × 10 pixels"},
+         "declares 16000 x 10 pixels"},
         {"SVG by its view box", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 9000 9000"><rect width="1" height="1"/></svg>)",
-         "declares 9000 × 9000 pixels"},
+         "declares 9000 x 9000 pixels"},
         {"a web page", "<html>not found</html>", "not a picture"},
         {"PNG without a header", std::string("\x89PNG\r\n\x1a\n", 8), "not a picture"},
         {"SVG 64 x 64", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64"/></svg>)",

@@ -86,7 +86,7 @@ TEST(RemoteConfiguration, MissingKeysReadAsEmptyAndBadValuesAreRefused) {
          "not a picture"},
         {"promotion picture too large to decode", R"({"game_time_show_ad": 60, "crosspromotion_url_game": "https://example.org/",
                                                      "image_url_game": ")" + server.Url("/huge.png") + R"("})", 60,
-         "(the picture declares 16000 × 16000 pixels, more than 4096 a side); no promotion button"},
+         "(the picture declares 16000 x 16000 pixels, more than 4096 a side); no promotion button"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

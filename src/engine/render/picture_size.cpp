@@ -129,7 +129,7 @@ std::optional<DeclaredSize> ReadDeclaredSize(const std::uint8_t* b, std::size_t 
 std::string PictureSizeFault(double w, double h) {
     if (std::isfinite(w) && std::isfinite(h) && w <= kMaxPictureDeclaredSide && h <= kMaxPictureDeclaredSide) return {};
     char text[96];
-    std::snprintf(text, sizeof text, "declares %.0f × %.0f pixels, more than %.0f a side", std::isfinite(w) ? w : 0.0,
+    std::snprintf(text, sizeof text, "declares %.0f x %.0f pixels, more than %.0f a side", std::isfinite(w) ? w : 0.0,
                   std::isfinite(h) ? h : 0.0, kMaxPictureDeclaredSide);
     return text;
 }

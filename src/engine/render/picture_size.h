@@ -22,7 +22,7 @@ struct DeclaredSize {
 // other kind, or a header too short or broken to say.
 std::optional<DeclaredSize> ReadDeclaredSize(const std::uint8_t* bytes, std::size_t size);
 
-// Empty when a picture of w × h may be decoded; else why not ("declares 16000 × 16000 pixels, more
+// Empty when a picture of w × h may be decoded; else why not ("declares 16000 x 16000 pixels, more
 // than 4096 a side").
 std::string PictureSizeFault(double w, double h);
 

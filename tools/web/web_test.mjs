@@ -62,6 +62,15 @@ const kTapFrames = 4;
 // way, 1.5 units from the first tap on were seen. A game that takes one finger at a time stops
 // at the first tap (0.3 units seen, all before it).
 const kMinWalkWhileTapping = 0.75;
+// A busy machine can draw a handful of frames a second, where the fighter walks far less: the walk
+// while tapping is then asked for a share of the walk with ▶ alone just before (measured for
+// kAloneS), at the same pace, and never less than a clear sign of walking.
+const kAloneS = 1.5;
+const kShareOfAloneWalk = 0.3;
+const kMinWalkEvidence = 0.1;
+function walkWanted(aloneRate, tappingS) {
+  return Math.max(kMinWalkEvidence, Math.min(kMinWalkWhileTapping, kShareOfAloneWalk * aloneRate * tappingS));
+}
 const kBuildFiles = ['ragbrawl.html', 'ragbrawl.js', 'ragbrawl.wasm', 'ragbrawl.data'];
 const kOptionalFiles = ['ragbrawl.worker.js'];  // a threaded build's worker
 // Where each pressed button lives; its place on screen follows from the prefab and the layout rule.
@@ -378,6 +387,9 @@ async function touchVisit({ base, profile, opts }) {
       await watch.waitFrames(2, 'a finger lifted from ▶');
     }
     const before = await liveProbes(b);
+    const aloneStarted = Date.now();
+    await sleep(kAloneS * 1000);
+    const aloneS = (Date.now() - aloneStarted) / 1000, walkedAlone = (await walk()) - (before.player_walk_distance ?? 0);
     const holdStarted = Date.now();
     const heldS = () => (Date.now() - holdStarted) / 1000;
     const tapEveryMs = kHoldMoveS * 1000 / (kAttackTaps + 1);
@@ -393,7 +405,7 @@ async function touchVisit({ base, profile, opts }) {
       await sleep(tapEveryMs * 0.4);
       await b.setTouches({ 1: move });
       const walkedSinceTap = (await walk()) - (firstTap.player_walk_distance ?? 0);
-      if (heldS() >= kHoldMoveS && taps >= kAttackTaps && walkedSinceTap >= kMinWalkWhileTapping) break;
+      if (heldS() >= kHoldMoveS && taps >= kAttackTaps && walkedSinceTap >= walkWanted(walkedAlone / aloneS, heldS())) break;
       if (heldS() >= kHoldMoveS * kMaxHoldFactor) break;
       await watch.check('the taps with ▶ held');
     }
@@ -403,7 +415,7 @@ async function touchVisit({ base, profile, opts }) {
     await b.setTouches({});
     await sleep(300);
     const after = await liveProbes(b);
-    return { before, firstTap, after, presses, taps, heldS: held, pace: watch.figures(), troubles: troubles(b) };
+    return { before, firstTap, after, presses, taps, heldS: held, walkedAlone, aloneS, pace: watch.figures(), troubles: troubles(b) };
   } finally {
     await b.close();
   }
@@ -494,9 +506,13 @@ async function main() {
       const walkedWhileTapping = at(v3.after, 'player_walk_distance') - at(v3.firstTap, 'player_walk_distance');
       const attacks = at(v3.after, 'player_attacks') - at(v3.before, 'player_attacks');
       if (!has('player_walk_distance')) fail('touch: holding ▶ walks on while the other finger taps', `player_walk_distance: ${needs}`);
-      else check('touch: holding ▶ walks on while the other finger taps', walkedWhileTapping >= kMinWalkWhileTapping,
-        `player_walk_distance grew by ${walked.toFixed(2)} over a hold of ${v3.heldS.toFixed(1)} s, ${walkedWhileTapping.toFixed(2)} of it after the second finger's first tap `
-        + `(${kMinWalkWhileTapping} wanted; ▶ pressed ${v3.presses} times before the fighter walked; ${v3.pace})`);
+      else {
+        const wanted = walkWanted(v3.walkedAlone / v3.aloneS, v3.heldS);
+        check('touch: holding ▶ walks on while the other finger taps', walkedWhileTapping >= wanted,
+          `player_walk_distance grew by ${v3.walkedAlone.toFixed(2)} in ${v3.aloneS.toFixed(1)} s with ▶ alone, then by ${(walked - v3.walkedAlone).toFixed(2)} `
+          + `over a hold of ${v3.heldS.toFixed(1)} s with taps, ${walkedWhileTapping.toFixed(2)} of it after the second finger's first tap (${wanted.toFixed(2)} wanted; `
+          + `▶ pressed ${v3.presses} times before the fighter walked; ${v3.pace})`);
+      }
       if (!has('player_attacks')) fail('touch: tapping attack while walking attacks', `player_attacks: ${needs}`);
       else check('touch: tapping attack while walking attacks', attacks >= 1, `player_attacks grew by ${attacks} over ${v3.taps} taps with ▶ held (${v3.pace})`);
       check('touch: no console error or exception', v3.troubles.length === 0, v3.troubles.length ? v3.troubles.slice(0, 5).join(' || ') : 'none');

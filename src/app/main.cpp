@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -30,6 +32,7 @@
 #include "app/options.h"
 #include "autopilot/autopilot.h"
 #include "engine/core/app_state.h"
+#include "engine/core/local_file.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input_system.h"
 #include "engine/prefs/local_date.h"
@@ -117,7 +120,8 @@ std::optional<Folders> PrepareFolders(const Options& o, const char* argv0) {
     std::error_code ec;
     fs::create_directories(data, ec);
     if (ec) return fault("cannot create the data folder " + data + ": " + ec.message());
-    f.data = fs::absolute(data).string();
+    f.data = fs::absolute(data, ec).string();
+    if (ec) return fault("cannot find the data folder " + data + ": " + ec.message());
     // A run given its own data folder keeps its cache there too, so tests never touch the user's.
     const std::string cache = o.dataDir.empty() ? DefaultCacheDir() : (fs::path(f.data) / "cache").string();
     fs::create_directories(cache, ec);
@@ -136,6 +140,11 @@ std::optional<Folders> PrepareFolders(const Options& o, const char* argv0) {
     if (!o.report.empty() && o.report != "-") {
         fs::path folder = fs::path(o.report).parent_path();
         if (fs::is_directory(o.report, ec)) return fault("the report " + o.report + " is a folder; --report takes a file name or -");
+        // A pipe would hold the end of the run until something reads it, or for ever.
+        if (const fs::file_status st = fs::status(o.report, ec);
+            fs::exists(st) && !fs::is_regular_file(st) && !fs::is_character_file(st))
+            return fault("the report " + o.report + " is " + (fs::is_fifo(st) ? "a pipe" : "not a file") +
+                         "; --report takes a file name or -");
         if (!folder.empty() && !fs::is_directory(folder, ec))
             return fault("cannot write the report to " + o.report + ": there is no folder " + folder.string());
     }
@@ -330,9 +339,10 @@ std::string RecordingHeader(const Options& o, std::uint32_t seed) {
 // --record opens its file before the first frame (emptying it): a fault is said here, not an hour in.
 bool StartRecording(const Options& o, std::uint32_t seed) {
     if (o.recordFile.empty()) return true;
-    std::error_code ec;
+    std::error_code ec, ecRecord, ecInput;
     if (!o.inputFile.empty() && (fs::equivalent(o.recordFile, o.inputFile, ec) ||
-                                 fs::absolute(o.recordFile).lexically_normal() == fs::absolute(o.inputFile).lexically_normal())) {
+                                 fs::absolute(o.recordFile, ecRecord).lexically_normal() ==
+                                     fs::absolute(o.inputFile, ecInput).lexically_normal())) {
         Fault("--record and --input name the same file " + o.recordFile + "; the recording would overwrite the script it replays");
         return false;
     }
@@ -376,14 +386,19 @@ std::string ReportText(const Run& run, int exitCode, int indent = 2) {
         Fault(std::string("cannot write the report to standard output: ") + (errno ? std::strerror(errno) : "write failed"));
         return false;
     }
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    if (out) {
-        out << text;
-        out.flush();
-        out.close();
+    std::string why;
+    const int fd = OpenOutputFile(to, false, &why);
+    if (fd >= 0) {
+        bool ok = WriteAll(fd, text.data(), text.size());
+        int error = ok ? 0 : errno;
+        if (close(fd) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+        if (ok) return true;
+        why = std::strerror(error);
     }
-    if (out) return true;
-    Fault("cannot write the report to " + to + ": " + (errno ? std::strerror(errno) : "write failed"));
+    Fault("cannot write the report to " + to + ": " + why);
     return false;
 }
 
@@ -449,6 +464,7 @@ std::optional<int> StartRun(Session& s, int argc, char** argv) {
     app.headless = o.headless;
     app.assetDir = folders->assets;
     app.dataDir = folders->data;
+    app.ownDataDir = !o.dataDir.empty();
     app.cacheDir = folders->cache;
     if (o.date) PinToday(*o.date);
     const std::uint32_t seed =
@@ -511,6 +527,9 @@ int main(int argc, char** argv) {
     emscripten_set_main_loop_arg(BrowserFrame, &session, 0, false);
     return 0;
 #else
+    // A reader of the report or the log that goes away makes a failed write, said and counted as
+    // one, rather than a signal that ends the game without a word.
+    signal(SIGPIPE, SIG_IGN);
     Session session;
     if (std::optional<int> ended = StartRun(session, argc, argv)) return *ended;
     RunFrames(session.options, session.run, session.loop);

@@ -83,6 +83,11 @@ Date CalendarDate(const std::string& s) {
     return date;
 }
 
+// An empty folder or file name would quietly mean the default (the player's own folder) or nothing:
+// said instead. An empty --scene would name the file ".json".
+const CLI::Validator kNotEmpty(
+    [](std::string& s) { return s.empty() ? std::string("expected a name, got an empty text") : std::string(); }, "");
+
 constexpr const char* kAbout = "Ragbrawl: four ragdoll stick fighters brawl on small arenas.";
 
 // What a script or a launcher can tell from the way a run ended.
@@ -110,18 +115,18 @@ void Describe(CLI::App& cli, Options& o) {
         },
         "Seed of the random generator (default 1 headless, the clock in a window)")
         ->type_name("N");
-    cli.add_option("--scene", o.scene, "The scene to open first (default Loader)")->type_name("NAME");
+    cli.add_option("--scene", o.scene, "The scene to open first (default Loader)")->check(kNotEmpty)->type_name("NAME");
     cli.add_option("--data-dir", o.dataDir, "Folder of the player's stored data (default $XDG_DATA_HOME/ragbrawl)")
-        ->type_name("DIR");
+        ->check(kNotEmpty)->type_name("DIR");
     cli.add_option("--assets", o.assetDir,
                    "Folder of scenes, prefabs, sprites and sounds (default $RAGBRAWL_ASSETS, else the installed "
                    "<prefix>/share/ragbrawl/assets, else an assets/ folder above the program)")
-        ->type_name("DIR");
-    cli.add_option("--report", o.report, "Write a JSON summary of the run to FILE, or - for standard output")->type_name("FILE");
+        ->check(kNotEmpty)->type_name("DIR");
+    cli.add_option("--report", o.report, "Write a JSON summary of the run to FILE, or - for standard output")->check(kNotEmpty)->type_name("FILE");
     cli.add_option_function<std::string>(
         "--size", [&](const std::string& s) { Size(s, o.width, o.height); }, "Window or capture size (default 1280x720)")
         ->type_name("WxH");
-    cli.add_option("--capture", o.captureDir, "Write numbered PNG frames into this folder")->type_name("DIR");
+    cli.add_option("--capture", o.captureDir, "Write numbered PNG frames into this folder")->check(kNotEmpty)->type_name("DIR");
     cli.add_option_function<std::string>(
         "--capture-every",
         [&](const std::string& s) { o.captureEvery = static_cast<float>(Seconds("--capture-every", s, kMaxRunSeconds)); },
@@ -129,11 +134,11 @@ void Describe(CLI::App& cli, Options& o) {
         ->type_name("S");
     cli.add_option("--capture-audio", o.audioCapture,
                    "Write the sound mix to this WAV file (16-bit stereo, 44.1 kHz); headless, one frame's sound per frame")
-        ->type_name("FILE");
-    cli.add_option("--input", o.inputFile, "Replay timed touches and key presses from this file")->type_name("FILE");
+        ->check(kNotEmpty)->type_name("FILE");
+    cli.add_option("--input", o.inputFile, "Replay timed touches and key presses from this file")->check(kNotEmpty)->type_name("FILE");
     cli.add_option("--record", o.recordFile,
                    "Write every input event of the run to this file as an --input script, each in the frame that took it")
-        ->type_name("FILE");
+        ->check(kNotEmpty)->type_name("FILE");
     cli.add_flag("--autoplay", o.autoplay, "Let a pilot press the game's own buttons");
     cli.add_flag("--slow-motion", o.slowMotion, "Run at time scale 0.5 with a physics step of 1/120 s, as the wave change does");
     cli.add_option_function<std::string>(

@@ -91,6 +91,7 @@ public:
     float sinceSpawnBox = kFirstBoxAfter;     // seconds to the next exploding box
     bool alreadyShowRespawn = false;          // the continue offer was made in this wave
     bool callingEndGame = false;              // the end routine runs; deaths are ignored
+    bool waveCleared = false;                 // from the wave's last death to the next fight; deaths are ignored
     float sinceSpawnWeapon = 0;               // seconds to the next timed drop
     bool allowSpawn = false;                  // timed drops may happen
 

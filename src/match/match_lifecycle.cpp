@@ -71,6 +71,7 @@ void Game::RemoveProjectiles() {
 void Game::StartNewGame() {
     callingEndGame = false;
     isWinQuickPlay = false;
+    waveCleared = false;
     if (backpackUI) backpackUI->InitBackPack(OwnedWeaponIds());
     if (playerController) playerController->gameObject()->SetActive(true);
     if (shopcoin) shopcoin->ShowCoinTopRight(false);
@@ -198,6 +199,7 @@ Routine Game::coroCount(float waitTime) {
 }
 
 void Game::AfterCount() {
+    waveCleared = false;
     for (CharacterInformation* p : PresentFighters()) p->DeFreeze();
     CharacterInformation* player = players[0].get();
     if (FreePlayingWeaponID != -1) {
@@ -233,6 +235,9 @@ void Game::OnStickmanDie(CharacterInformation* caller, CharacterInformation* att
     CharacterInformation* player = playerController ? playerController->info.get() : players[0].get();
     if (attacker && attacker != caller && attacker == player && dailyMission) dailyMission->AddMissionProgress(MissionType::Kill, 1);
     if (playingMode != GameplayMode::QUICK_PLAY) return;
+    // The wave is won and its change brings every fighter back: a death in its slow motion (a last
+    // shot, a saw, a fall) neither offers a continue over the next count-down nor loses the match.
+    if (waveCleared) return;
     if (caller == player) {
         Invoke("ShowCallRespawn", kRespawnOfferDelay);
         return;
@@ -246,6 +251,7 @@ void Game::OnStickmanDie(CharacterInformation* caller, CharacterInformation* att
         EndGame();
         return;
     }
+    waveCleared = true;
     StopRoutineIfRunning(nextGameCoro);
     nextGameCoro = StartRoutine(coroNextWave(), "coroNextWave");
 }
@@ -253,6 +259,8 @@ void Game::OnStickmanDie(CharacterInformation* caller, CharacterInformation* att
 void Game::ShowCallRespawn() {
     if (callingEndGame || !inGameplay) return;
     CharacterInformation* player = playerController ? playerController->info.get() : nullptr;
+    // Back on its feet (the wave change revived it) or between waves: nothing to continue or lose.
+    if (waveCleared || (player && player->isAlive)) return;
     bool fellOut = !player || !player->mainRig || player->mainRig->position().y <= kFallenOutBelow;
     // The offer needs a video to watch and a panel to make it on.
     if (!IsRewardedReady() || alreadyShowRespawn || fellOut || !watchToContinue) {

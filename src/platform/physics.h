@@ -210,6 +210,13 @@ public:
     // Mass-normalised kinetic energy below which a body left alone for 2 s falls asleep; any force,
     // velocity change or touch by a moving body wakes it. 0 keeps it awake.
     float sleepThreshold = 0.005f;
+    // Kinds of bodies that go through each other whatever their layers, as bits: this body passes
+    // every body whose passClass shares a bit with its passes, and is passed by every body whose
+    // passes share a bit with its passClass (a shot passes weapons, for one). Set in code (Awake),
+    // not in scene data; 0, the default, passes nothing. The solver never sees such a pair, so
+    // neither is pushed or slowed, and neither gets a contact.
+    std::uint32_t passClass = 0;
+    std::uint32_t passes = 0;
 
     Rigidbody();
     ~Rigidbody() override;

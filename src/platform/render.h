@@ -258,7 +258,8 @@ public:
 class Texture2D {
 public:
     Texture2D(int width, int height);
-    // A PNG or JPEG file's bytes; null (reason in *error) when they are not a picture.
+    // A PNG, JPEG, GIF, BMP or SVG file's bytes; null (reason in *error) when they are not a picture
+    // or declare more than 4096 pixels a side, which is refused from the header, before decoding.
     static std::shared_ptr<Texture2D> Decode(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
 
     int width() const { return width_; }

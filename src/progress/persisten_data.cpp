@@ -1,7 +1,10 @@
 #include "progress/persisten_data.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <map>
+#include <string_view>
 
 #include "platform/debug.h"
 #include "platform/text.h"
@@ -12,20 +15,46 @@ namespace rb {
 
 namespace {
 
+// A stored text in a warning: enough to recognise it, never the whole of a damaged one.
+constexpr std::size_t kQuotedBytes = 40;
+
+std::string Quoted(std::string_view text) {
+    std::size_t cut = std::min(text.size(), kQuotedBytes);
+    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    std::string out = "\"";
+    for (unsigned char c : text.substr(0, cut)) {
+        if (c < 0x20 || c == 0x7f) out += Format("\\x%02X", c);
+        else out += static_cast<char>(c);
+    }
+    out += '"';
+    if (cut < text.size()) out += Format("... (%zu bytes)", text.size());
+    return out;
+}
+
+// Several readers parse the same stored text (the reward's day and its progress) and read it again
+// and again: a bad one is said once, until the key holds another text.
+void WarnOnce(const stored::TextKey& key, std::string_view text, const char* shape, std::string_view fallback) {
+    static std::map<std::string, std::size_t, std::less<>> said;  // key → hash of the text warned about
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    auto it = said.find(key.name);
+    if (it != said.end() && it->second == hash) return;
+    said[std::string(key.name)] = hash;
+    Debug::LogWarning("prefs: \"" + std::string(key.name) + "\" holds " + Quoted(text) + ", not " + shape + "; reading the default " +
+                      std::string(fallback));
+}
+
 // Only the formats written by this game are expected; anything else reads as the default.
 std::vector<int> FieldsOr(const stored::TextKey& key, std::string_view fallbackText, int count, const char* shape) {
     std::string text = Prefs::GetString(key.name, fallbackText);
     if (auto f = SplitStoredFields(text, count)) return *f;
-    Debug::LogWarning("prefs: \"" + std::string(key.name) + "\" holds \"" + text + "\", not " + shape +
-                      "; reading the default " + std::string(fallbackText));
+    WarnOnce(key, text, shape, fallbackText);
     return *SplitStoredFields(fallbackText, count);
 }
 
 Date DateOr(const stored::TextKey& key, DateOrder order, const char* shape) {
     std::string text = key.Get();
     if (auto d = ParseStoredDate(text, order)) return *d;
-    Debug::LogWarning("prefs: \"" + std::string(key.name) + "\" holds \"" + text + "\", not " + shape +
-                      "; reading the default " + std::string(key.fallback));
+    WarnOnce(key, text, shape, key.fallback);
     return *ParseStoredDate(key.fallback, order);
 }
 

@@ -39,7 +39,7 @@ Routine ZUPROMO::DownloadImage(std::string url) {
     std::string why;
     std::shared_ptr<Texture2D> picture;
     if (!r.ok) why = r.error.empty() ? Format("status %d", r.status) : r.error;
-    else if (!(picture = Texture2D::Decode(r.body, &why))) why = "not a picture: " + why;
+    else picture = Texture2D::Decode(r.body, &why);  // measured first: a picture too large is refused undecoded
     if (!picture) {
         Debug::LogWarning("cross promotion: the picture " + url + " did not load (" + why + "); no promotion button");
         TextureLoaded.reset();

@@ -31,6 +31,10 @@ RB_REFLECT(Grenade, Bullet) {
     t.Op("Boom", &Grenade::Boom);
 }
 
+void Bullet::Awake() {
+    if (Rigidbody* b = body()) b->passes |= Weapon::kPassClass;
+}
+
 void Bullet::SetBullet(float dmg, CharacterInformation* who) {
     if (who && who->mainRig) gameObject()->SetLayerRecursively(who->mainRig->gameObject()->layer());
     shooter = who;
@@ -54,8 +58,6 @@ void Bullet::OnCollisionEnter(const Collision& c) {
         return;
     }
     if (c.rigidbody) {
-        // Lying or held, a weapon is no target: the shot flies on.
-        if (c.rigidbody->GetComponent<Weapon>()) return;
         if (auto* part = c.rigidbody->GetComponent<CharacterPart>())
             part->TakeDamage(damage, shooter.get(), moveDirection * hitPush);
         else if (auto* crate = c.rigidbody->GetComponent<BombCrate>())

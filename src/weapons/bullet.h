@@ -34,6 +34,8 @@ public:
 
     Rigidbody* body() const { return GetComponent<Rigidbody>(); }
 
+    // A straight shot passes weapons, lying or held: its body goes through theirs.
+    void Awake() override;
     // Arms a projectile just made at a muzzle: the shooter's layer, onto the arena plane, facing
     // along it, and away at full speed.
     void SetBullet(float damage, CharacterInformation* shooter);
@@ -54,6 +56,8 @@ public:
     // Scene fields
     int bounceCount = 3;  // contacts left before it vanishes; the last one deals nothing
 
+    // Rebounds off weapons as off anything else.
+    void Awake() override {}
     // The physics engine moves and rebounds it; after each frame's work the speed is put back.
     void FixedUpdate() override {}
     void LateUpdate() override;
@@ -67,6 +71,8 @@ public:
     int bounceCount = 2;      // contacts left before one with fixed geometry sets it off
     Ref<Explosion> explode;   // the blast, carried as a child
 
+    // Bounces off weapons as off anything else.
+    void Awake() override {}
     // Gravity carries it; the weapon switched gravity on when it fired.
     void FixedUpdate() override {}
     void OnCollisionEnter(const Collision& c) override;

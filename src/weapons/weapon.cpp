@@ -75,6 +75,7 @@ void Weapon::Awake() {
     source = s;
     cols.clear();
     for (Collider* c : GetComponentsInChildren<Collider>(true)) cols.emplace_back(c);
+    if (Rigidbody* b = body()) b->passClass |= kPassClass;
     if (Renderer* r = GetComponentInChildren<Renderer>(true)) {
         r->sortingLayerName = kSortingLayer;
         r->sortingOrder = kSortingOrder;

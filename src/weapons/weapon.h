@@ -106,6 +106,11 @@ private:
     Vector3 MuzzleForward() const;
     // An emptied weapon stays this long after it is dropped, so it is seen to fall away.
     static constexpr float kRemoveAfterLastShot = 1;
+
+public:
+    // The pass class of a weapon's body (Rigidbody::passClass): a straight shot goes through a
+    // weapon, lying or held, without a touch, so it neither stops short nor shoves it.
+    static constexpr std::uint32_t kPassClass = 1u << 0;
 };
 
 }  // namespace rb

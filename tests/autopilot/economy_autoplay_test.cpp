@@ -17,12 +17,13 @@ TEST(EconomyAutoplay, SpendsItsCoinsInTheShopAndPlaysOn) {
         store->SetInt("TutorialCompleted", 1);
         store->SetInt("UserCoin", 5000);
     }
-    // Long enough for the shop and three matches under the sanitizers.
+    // Long enough for the shop and two matches whatever the fights' chances: a second match was
+    // seen to end anywhere from 117 s to 153 s in (by the build and the fights' details).
     // (The balance check at the end reads coins_earned, the results' own coins: a results video
     // that multiplies them pays more than that, so the check needs a run whose shopping outweighs
     // its videos, as this seed's does with the fighters' current tuning; seed 3 now wins all three
     // matches and watches the videos.)
-    GameRun r = RunGame({"--autoplay", "--seconds", "150", "--seed", "4", "--data-dir", dir.path});
+    GameRun r = RunGame({"--autoplay", "--seconds", "240", "--seed", "4", "--data-dir", dir.path});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_TRUE(r.report.is_object()) << r.output;
     const auto& p = r.report["probes"];

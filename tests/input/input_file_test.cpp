@@ -1,5 +1,7 @@
-// Input scripts read from files: the faults of the file itself (too large, endless, a folder,
-// missing) and of lines that would expand without bound, each with the file and line.
+// Input scripts read from files: the faults of the file itself (too large, a device, a pipe, a
+// folder, missing) and of lines that would expand without bound, each with the file and line.
+#include <sys/stat.h>
+
 #include "engine/input/input_system.h"
 #include "support/support.h"
 
@@ -16,6 +18,9 @@ std::string Repeat(const std::string& line, std::size_t times) {
 TEST(InputFile, FaultsOfTheFileNameItAndTheLine) {
     TempDir dir;
     fs::create_directories(dir / "folder");
+    // Nobody writes to the pipe: reading it would wait for ever.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "to-zero");
     struct Case {
         std::string text;  // written to a.input
         std::string says;  // after the file's name
@@ -38,7 +43,9 @@ TEST(InputFile, FaultsOfTheFileNameItAndTheLine) {
     }
     for (auto [path, says] : {std::pair<std::string, std::string>{dir / "folder", ": a folder, not an input script"},
                               {dir / "missing.input", ": no such file"},
-                              {"/dev/zero", ":1: a line is longer than 4096 bytes"}}) {
+                              {"/dev/zero", ": not a regular file but a character device"},
+                              {dir / "pipe", ": not a regular file but a pipe"},
+                              {dir / "to-zero", ": not a regular file but a character device"}}) {
         std::vector<ScriptEvent> events;
         std::string error;
         EXPECT_FALSE(ReadInputScript(path, events, &error)) << path;

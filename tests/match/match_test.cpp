@@ -235,6 +235,52 @@ TEST_F(Match, AWaveShortOfTheTargetChangesStageInSlowMotion) {
     EXPECT_EQ(QuickplayMode::Level(), 31);
 }
 
+// Killed in the wave change's slow motion, after the last opponent fell: the wave is won, and the
+// change brings every fighter back. Neither an offer over the next count-down nor a lost match,
+// with a video ready and without one.
+class DeathInTheWaveChange : public Match {
+protected:
+    void Run(bool videoReady) {
+        AdvertSystem::Get().SetViewer(videoReady ? AdViewer::Watch : AdViewer::NoFill, true);
+        QuickplayMode::SetLevel(30);  // target 432: three kills (300) do not reach it
+        OpenGameplay();
+        Play();
+        ASSERT_TRUE(FightOn());
+        if (videoReady) ASSERT_TRUE(Until([&] { return game->IsRewardedReady(); }, 10));
+        Key(KeyCode::H);
+        ASSERT_FALSE(game->isWinQuickPlay);
+        ASSERT_EQ(Time::timeScale(), Game::kSlowMotionScale) << "the wave change is under way";
+        Frames(20);
+        Slot(0)->characterHealth->TakeDamage(100000, nullptr, false);
+        ASSERT_FALSE(Slot(0)->isAlive);
+        bool offered = false, lost = false;
+        const bool fought = Until(
+            [&] {
+                offered = offered || game->watchToContinue->panel->activeSelf();
+                lost = lost || game->callingEndGame || CentreText() == "闯关失败~";
+                return game->allowSpawn;
+            },
+            10);
+        EXPECT_TRUE(fought) << "the next wave begins";
+        EXPECT_FALSE(offered) << "no continue offer over the next wave";
+        EXPECT_FALSE(lost) << "the match is not lost";
+        EXPECT_TRUE(Slot(0)->isAlive);
+        EXPECT_TRUE(game->inGameplay);
+        EXPECT_EQ(Slot(0)->waves, 1);
+        // The new wave is a wave like any other: won here, as 600 points reach the target.
+        Seconds(1);
+        EXPECT_FALSE(game->watchToContinue->panel->activeSelf());
+        Key(KeyCode::H);
+        EXPECT_TRUE(game->isWinQuickPlay);
+        Seconds(3);
+        EXPECT_EQ(QuickplayMode::Level(), 31);
+        AdvertSystem::Get().SetViewer(AdViewer::Watch, true);
+    }
+};
+
+TEST_F(DeathInTheWaveChange, WithAVideoReady) { Run(true); }
+TEST_F(DeathInTheWaveChange, WithoutAVideo) { Run(false); }
+
 TEST_F(Match, TheTrialWeaponIsUsedOnce) {
     QuickplayMode::SetLevel(30);
     PersistenData::SetWeaponLevel(3, 2);

@@ -8,6 +8,7 @@
 #include "engine/core/app_state.h"
 #include "engine/services/advert_system.h"
 #include "engine/services/analytics_service.h"
+#include "engine/services/share_service.h"
 #include "match/game.h"
 #include "match/game_ui.h"
 #include "match/ingame_ui.h"
@@ -28,6 +29,8 @@ protected:
         StoreTest::SetUp();
         // Nothing of a test reaches the user's own folders.
         AppState::Get().cacheDir = cache.path;
+        savedDataDir_ = AppState::Get().dataDir;
+        AppState::Get().dataDir = dir.path;
         setenv("HOME", home.path.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         AnalyticsService::Open(dir.path);
@@ -44,8 +47,10 @@ protected:
     void TearDown() override {
         AnalyticsService::Close();
         AppState::Get().cacheDir.clear();
+        AppState::Get().dataDir = savedDataDir_;
         StoreTest::TearDown();
     }
+    std::string savedDataDir_;
     void Results(int kills) {
         CharacterInformation* player = game->playerController->info.get();
         player->kills = kills;
@@ -112,6 +117,10 @@ TEST_F(ResultsOffers, SharingTwiceOverwritesOnePicture) {
     EXPECT_EQ(cache.Starting("shared").size(), 1u) << "one file in the cache, replaced";
     EXPECT_EQ(ReadFile(shot).substr(1, 3), "PNG");
     EXPECT_NE(ShareSheet::lastSavedPath(), copy1) << "the share sheet's copies never overwrite each other";
+    for (const std::string& copy : {copy1, ShareSheet::lastSavedPath()})
+        EXPECT_EQ(fs::path(copy).parent_path(), fs::path(dir.path) / ShareService::kDataPicturesFolder)
+            << "a headless run keeps its copies in its data folder";
+    EXPECT_FALSE(fs::exists(home / "Pictures"));
     const std::string lines = ReadFile(AnalyticsService::path());
     std::size_t shares = 0;
     for (std::size_t at = lines.find("player_share_game"); at != std::string::npos; at = lines.find("player_share_game", at + 1)) ++shares;

@@ -129,6 +129,53 @@ public:
 };
 RB_REFLECT(Projectile, Component) {}
 
+// A body passes the bodies of the classes it passes (either side's passes count), swept or not, made
+// of one collider or of several, and touches every other body as before; no contact is reported.
+TEST_F(Contacts, PassClassesLetBodiesThroughEachOtherAndNothingElse) {
+    GameObject* target = Box("target", {0, 1, 3}, {2, 2, 0.6f});
+    GameObject* part = GameObject::Create("part");  // a second collider: the body is a compound
+    part->transform()->SetParent(target->transform());
+    part->transform()->SetLocalPosition({0, 1.2f, 0});
+    part->AddComponent<BoxCollider>()->size = {0.4f, 0.4f, 0.4f};
+    GameObject* wall = Box("wall", {0, 1, 8}, {4, 4, 0.4f});
+    for (GameObject* g : {target, wall}) Body(g)->isKinematic = true;
+    Body(target)->passClass = 1u << 2;
+    struct Case {
+        float speed;
+        std::uint32_t shotPasses, targetPasses;
+        bool through;
+    };
+    const Case cases[] = {
+        {4, 1u << 2, 0, true}, {100, 1u << 2, 0, true},   // the shot passes the target's class
+        {4, 1u << 3, 0, false}, {100, 0, 0, false},        // another class, or none
+        {100, 0, 1u << 5, true},                           // the target passes the shot's class
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", passes " << c.shotPasses << "/" << c.targetPasses);
+        GameObject* shot = Ball("shot", {0, 1, 0}, 0.1f);
+        Body(shot)->useGravity = false;
+        Body(shot)->passes = c.shotPasses;
+        Body(shot)->passClass = 1u << 5;
+        Body(target)->passes = c.targetPasses;
+        auto* probe = shot->AddComponent<Projectile>();
+        Body(shot)->SetVelocity({0, 0, c.speed});
+        Steps(c.speed > 10 ? 6 : 60);
+        const int contacts = probe->contacts;
+        const std::string first = probe->hitName;
+        const float z = shot->transform()->position().z;
+        if (c.through) {
+            EXPECT_GT(z, 3.5f) << "through the target";
+            EXPECT_TRUE(contacts == 0 || first == "wall") << first;
+        } else {
+            EXPECT_LT(z, 3) << "stopped by the target";
+            EXPECT_EQ(first, "target");
+        }
+        Destroy(shot);
+        Steps(1);
+    }
+}
+
+
 TEST_F(Contacts, FastSmallProjectileStopsAtAThinWallAtEveryAngle) {
     for (float angle = -75; angle <= 75; angle += 7.5f) {
         Runtime::Get().Reset();

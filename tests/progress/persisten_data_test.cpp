@@ -145,29 +145,31 @@ TEST_F(StoredData, ADateTextThatDoesNotSplitReadsAsTheDefaultWithAWarning) {
         const char* text;
         rb::Date day;
         int progress;
-        int warnings;
+        int warnings;  // the day and the progress read the same text: one warning for both
     };
     const rb::Date defaultDay{1990, 1, 1};
     const Case cases[] = {
         {"2024:3:9:4", {2024, 3, 9}, 4, 0},
         {"2024:3:9:4:extra", {2024, 3, 9}, 4, 0},  // later fields are not read
         {"2024:3:9", {2024, 3, 9}, -1, 1},         // no progress field
-        {"2024:3", defaultDay, -1, 2},
-        {"", defaultDay, -1, 2},
-        {"garbage", defaultDay, -1, 2},
-        {"2024:x:9:4", defaultDay, -1, 2},
-        {"2024::9:4", defaultDay, -1, 2},
+        {"2024:3", defaultDay, -1, 1},
+        {"", defaultDay, -1, 1},
+        {"garbage", defaultDay, -1, 1},
+        {"2024:x:9:4", defaultDay, -1, 1},
+        {"2024::9:4", defaultDay, -1, 1},
         {"2024:13:9:4", defaultDay, 4, 1},        // no such month
         {"2023:2:29:1", defaultDay, 1, 1},        // no such day
         {"2024:2:29:1", {2024, 2, 29}, 1, 0},     // a leap day
-        {"99999999999:1:1:0", defaultDay, -1, 2}, // not a 32-bit field
+        {"99999999999:1:1:0", defaultDay, -1, 1}, // not a 32-bit field
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         rb::Prefs::SetString("DailyRewardDay", c.text);
         log->warnings.clear();
-        EXPECT_EQ(PersistenData::DailyRewardDay(), c.day);
-        EXPECT_EQ(PersistenData::DailyRewardProgress(), c.progress);
+        for (int again = 0; again < 3; ++again) {  // read every frame by the calendar: said once
+            EXPECT_EQ(PersistenData::DailyRewardDay(), c.day);
+            EXPECT_EQ(PersistenData::DailyRewardProgress(), c.progress);
+        }
         EXPECT_EQ(static_cast<int>(log->warnings.size()), c.warnings);
     }
     log->warnings.clear();
@@ -175,6 +177,29 @@ TEST_F(StoredData, ADateTextThatDoesNotSplitReadsAsTheDefaultWithAWarning) {
     rb::Prefs::SetString("MissionDay", "2024:3:9");  // year first where day first belongs
     EXPECT_EQ(PersistenData::MissionDay(), (rb::Date{1970, 1, 1}));
     EXPECT_TRUE(log->Warned("MissionDay"));
+}
+
+// A damaged store can hold megabytes in a date: the warning quotes the start of it, once.
+TEST_F(StoredData, AHugeBadDateIsQuotedShortlyAndOnce) {
+    const std::string huge = "2024:3:" + std::string(10u << 20, '9') + "\n\x01";
+    for (const char* key : {"DailyRewardDay", "MissionDay"}) rb::Prefs::SetString(key, huge);
+    log->warnings.clear();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(PersistenData::DailyRewardDay(), (rb::Date{1990, 1, 1}));
+        EXPECT_EQ(PersistenData::DailyRewardProgress(), -1);
+        EXPECT_EQ(PersistenData::MissionDay(), (rb::Date{1970, 1, 1}));
+    }
+    ASSERT_EQ(log->warnings.size(), 2u);
+    for (const std::string& w : log->warnings) {
+        EXPECT_LT(w.size(), 200u) << w.substr(0, 300);
+        EXPECT_NE(w.find("holds \"2024:3:" + std::string(33, '9') + "\"... (10485769 bytes)"), std::string::npos) << w;
+    }
+    // Control characters within the quoted start are shown, not written out.
+    rb::Prefs::SetString("MissionDay", "1:\n2:\x1b[31m");
+    log->warnings.clear();
+    PersistenData::MissionDay();
+    ASSERT_EQ(log->warnings.size(), 1u);
+    EXPECT_NE(log->warnings[0].find("holds \"1:\\x0A2:\\x1B[31m\""), std::string::npos) << log->warnings[0];
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "engine/render/canvas.h"
 #include "engine/render/render_system.h"
 #include "platform/core.h"
 #include "platform/render.h"
@@ -194,6 +197,75 @@ TEST_F(Pictures, MissingPictureWarnsOnceAndDrawsNothing) {
     ASSERT_TRUE(tex);
     ExpectNear(tex->GetPixel(160, 120), Color::black());
     StopDrawing();
+}
+
+// A bundled picture is read as a regular file within a cap and measured before it is drawn.
+TEST_F(Pictures, ABundledPictureTooLargeOrNoFileIsRefusedWithOneWarning) {
+    OwnAssets();
+    test::fs::create_directories(assets_ / "sprites");
+    WriteAsset("sprites/huge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="20000"><rect width="1" height="1"/></svg>)");
+    WriteAsset("sprites/ok.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8"/></svg>)");
+    test::fs::create_symlink("/dev/zero", assets_ / "sprites/zero.svg");
+    ASSERT_EQ(mkfifo((assets_ / "sprites/pipe.svg").c_str(), 0600), 0);
+    WriteAsset("sprites/big.svg", "");
+    test::fs::resize_file(assets_ / "sprites/big.svg", 200u << 20);  // sparse: no disk taken
+    SpriteLibrary::Clear();
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"huge", "declares 20000 x 20000 pixels, more than 4096 a side"},
+        {"zero", "not a regular file but a character device"},
+        {"pipe", "not a regular file but a pipe"},
+        {"big", "larger than the cap of 4 MB (209715200 bytes)"},
+    };
+    for (const auto& c : cases) {
+        log->warnings.clear();
+        EXPECT_EQ(SpriteLibrary::Info(c.name), nullptr) << c.name;
+        EXPECT_EQ(SpriteLibrary::Info(c.name), nullptr) << c.name;
+        ASSERT_EQ(log->warnings.size(), 1u) << c.name;
+        EXPECT_NE(log->warnings[0].find(c.says), std::string::npos) << log->warnings[0];
+    }
+    EXPECT_NE(SpriteLibrary::Info("ok"), nullptr);
+    SpriteLibrary::Clear();
+}
+
+// A picture is measured from its header before it is decoded: one that declares more than 4096
+// pixels a side is refused however few bytes it has (a decoder would take the whole raster first).
+TEST_F(Pictures, DecodeMeasuresThePictureFirst) {
+    auto bytes = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+    // A JPEG whose first frame declares 30000 x 30000, after an APP0 segment.
+    const std::string jpeg = std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x11\x08\x75\x30\x75\x30\x03", 18) +
+                             std::string(12, '\0');
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* says;  // part of the error; null when it decodes
+    };
+    const Case cases[] = {
+        {"PNG 16000 x 16000", test::PngDeclaring(16000, 16000), "declares 16000 x 16000 pixels, more than 4096 a side"},
+        {"PNG 4097 x 1", test::PngDeclaring(4097, 1), "more than 4096 a side"},
+        {"JPEG 30000 x 30000", jpeg, "declares 30000 x 30000 pixels"},
+        {"SVG 16000 wide", R"(<svg xmlns="http://www.w3.org/2000/svg" width="16000" height="10"><rect width="1" height="1"/></svg>)",
+         "declares 16000 x 10 pixels"},
+        {"SVG by its view box", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 9000 9000"><rect width="1" height="1"/></svg>)",
+         "declares 9000 x 9000 pixels"},
+        {"a web page", "<html>not found</html>", "not a picture"},
+        {"PNG without a header", std::string("\x89PNG\r\n\x1a\n", 8), "not a picture"},
+        {"SVG 64 x 64", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64"/></svg>)",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto t = Texture2D::Decode(bytes(c.file), &error);
+        if (!c.says) {
+            ASSERT_TRUE(t) << c.name << ": " << error;
+            EXPECT_EQ(t->width(), 64) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(t) << c.name;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+    }
 }
 
 TEST_F(Pictures, DecodeRejectsGarbageAndRoundTripsPng) {

@@ -66,6 +66,8 @@ TEST(RemoteConfiguration, TheIntervalAndThePromotionApplyAndTheIntervalOutlivesT
 TEST(RemoteConfiguration, MissingKeysReadAsEmptyAndBadValuesAreRefused) {
     HttpServer server;
     server.Route("/not-a-picture.png", {200, "<html>not found</html>", "text/html"});
+    // A few dozen bytes that declare 16000 × 16000 pixels: 1 GB once decoded.
+    server.Route("/huge.png", {200, PngDeclaring(16000, 16000), "image/png"});
     struct Case {
         const char* name;
         std::string body;
@@ -82,6 +84,9 @@ TEST(RemoteConfiguration, MissingKeysReadAsEmptyAndBadValuesAreRefused) {
         {"promotion picture that is a page", R"({"game_time_show_ad": 60, "crosspromotion_url_game": "https://example.org/",
                                                 "image_url_game": ")" + server.Url("/not-a-picture.png") + R"("})", 60,
          "not a picture"},
+        {"promotion picture too large to decode", R"({"game_time_show_ad": 60, "crosspromotion_url_game": "https://example.org/",
+                                                     "image_url_game": ")" + server.Url("/huge.png") + R"("})", 60,
+         "(the picture declares 16000 x 16000 pixels, more than 4096 a side); no promotion button"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +95,10 @@ TEST(RemoteConfiguration, MissingKeysReadAsEmptyAndBadValuesAreRefused) {
         GameRun run = RunWith(data.path, server.Url("/config.json"));
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_FLOAT_EQ(StoredInterval(data.path), c.interval);
-        if (c.warns) EXPECT_NE(run.output.find(c.warns), std::string::npos) << run.output;
+        if (c.warns) {
+            EXPECT_NE(run.output.find(c.warns), std::string::npos) << run.output;
+            EXPECT_EQ(run.output.find(c.warns), run.output.rfind(c.warns)) << "said once\n" << run.output;
+        }
         else EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
         EXPECT_EQ(run.report["probes"].value("promotion_shown", -1.0), 0.0) << "no promotion button";
     }

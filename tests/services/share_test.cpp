@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/core/app_state.h"
 #include "engine/render/render_system.h"
 #include "engine/services/share_service.h"
 #include "platform/share.h"
@@ -87,6 +88,20 @@ TEST(ShareSheet, ThePicturesFolderFollowsTheUsersDirectories) {
     }
     EXPECT_EQ(ShareService::PicturesFolder(nullptr, nullptr), "");
     EXPECT_EQ(ShareService::PicturesFolder("", nullptr), "");
+
+    // The environment's XDG_PICTURES_DIR comes before the file, with the file's two forms.
+    WriteFile(home / ".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/FromFile\"\n");
+    const struct {
+        const char* env;
+        std::string folder;
+    } fromEnvironment[] = {
+        {"/srv/env-shots", "/srv/env-shots"},
+        {"$HOME/EnvShots", home / "EnvShots"},
+        {"relative", home / "FromFile"},  // not a folder of either form: the file decides
+        {"", home / "FromFile"},
+    };
+    for (const auto& c : fromEnvironment)
+        EXPECT_EQ(ShareService::PicturesFolder(home.path.c_str(), nullptr, c.env), c.folder) << c.env;
 }
 
 // HOME points at a fresh folder for the test, as a player's would; XDG_CONFIG_HOME is unset.
@@ -98,9 +113,15 @@ protected:
         if (const char* x = std::getenv("XDG_CONFIG_HOME")) savedConfig_ = x;
         setenv("HOME", home.path.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_PICTURES_DIR");
         WriteFile(shot, "\x89PNG\r\n\x1a\n not really, but bytes to copy");
+        // A player's run: a window and the default data folder.
+        AppState::Get().headless = false;
+        AppState::Get().ownDataDir = false;
     }
     void TearDown() override {
+        AppState::Get().headless = true;
+        AppState::Get().ownDataDir = false;
         if (savedHome_) setenv("HOME", savedHome_->c_str(), 1);
         else unsetenv("HOME");
         if (savedConfig_) setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
@@ -179,6 +200,30 @@ TEST_F(ShareTest, ThePicturesFolderIsMadeAndTheToastSaysWhere) {
     EXPECT_EQ(ShareService::toast(), "");
     EXPECT_EQ(top(), before) << "and is gone after its time";
     StopDrawing();
+}
+
+TEST_F(ShareTest, HeadlessOrWithItsOwnDataFolderARunKeepsTheCopyInThatFolder) {
+    TempDir data;
+    const std::string savedData = AppState::Get().dataDir;
+    AppState::Get().dataDir = data.path;
+    setenv("XDG_PICTURES_DIR", (home / "Shots").c_str(), 1);
+    for (auto [headless, own] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        AppState::Get().headless = headless;
+        AppState::Get().ownDataDir = own;
+        ASSERT_TRUE(ShareSheet::Share(shot, "Ragbrawl", "")) << headless << own;
+        EXPECT_EQ(fs::path(ShareSheet::lastSavedPath()).parent_path(), fs::path(data / ShareService::kDataPicturesFolder));
+        EXPECT_EQ(ReadFile(ShareSheet::lastSavedPath()), ReadFile(shot));
+    }
+    EXPECT_FALSE(fs::exists(home / "Shots"));
+    EXPECT_FALSE(fs::exists(home / "Pictures"));
+    // A player's run follows the environment.
+    AppState::Get().headless = false;
+    AppState::Get().ownDataDir = false;
+    ASSERT_TRUE(ShareSheet::Share(shot, "Ragbrawl", ""));
+    EXPECT_EQ(fs::path(ShareSheet::lastSavedPath()).parent_path(), fs::path(home / "Shots"));
+    unsetenv("XDG_PICTURES_DIR");
+    AppState::Get().dataDir = savedData;
+    EXPECT_TRUE(log->warnings.empty());
 }
 
 TEST_F(ShareTest, WhatCannotBeSharedIsRefusedAndLeavesNothing) {

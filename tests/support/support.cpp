@@ -244,4 +244,30 @@ struct EmptyWorldAtExit : ::testing::Environment {
 
 }  // namespace
 
+namespace {
+std::uint32_t Crc32(const std::string& bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+std::string Big32(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+std::string Chunk(const std::string& type, const std::string& data) {
+    return Big32(static_cast<std::uint32_t>(data.size())) + type + data + Big32(Crc32(type + data));
+}
+}  // namespace
+
+std::string PngDeclaring(std::uint32_t w, std::uint32_t h) {
+    // 8-bit RGBA, no interlacing.
+    const std::string ihdr = Big32(w) + Big32(h) + std::string("\x08\x06\x00\x00\x00", 5);
+    // A zlib stream of one stored block of 16 zero bytes (Adler-32 of them: 0x00100001).
+    std::string zlib("\x78\x01\x01\x10\x00\xef\xff", 7);
+    zlib += std::string(16, '\0') + Big32(0x00100001u);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) + Chunk("IDAT", zlib) + Chunk("IEND", "");
+}
+
 }  // namespace rb::test

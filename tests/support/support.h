@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,6 +102,11 @@ inline GameRun RunGame(std::vector<std::string> args) {
     how.args = std::move(args);
     return RunGame(how);
 }
+
+// A PNG file of a few dozen bytes whose header declares w × h pixels: one stored block of zeros for
+// its data, far too little for that size, so a decoder that believes the header allocates the whole
+// raster before it finds out.
+std::string PngDeclaring(std::uint32_t w, std::uint32_t h);
 
 // The path of a file in the source tree, e.g. Source("tests/scenarios/lab-walk.input").
 std::string Source(const std::string& relPath);

@@ -496,5 +496,52 @@ TEST_F(Firing, AnArmedFightersHeldAttackFiresOncePerCoolDownInItsNameAndNeverHur
     EXPECT_EQ(mine.count, 0) << "a fighter's own shots pass through it";
 }
 
+// A straight shot passes a weapon, lying on the floor or held, without touching it: the fighter
+// behind it is hit, and the weapon neither stops the shot nor moves.
+TEST_F(Firing, AShotPassesAWeaponLyingOrHeldAndHitsTheFighterBehindIt) {
+    constexpr float kClearOfTheFloor = 0.1f;  // a shot's centre above the floor: its radius and a little
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "lying");
+        Fresh();
+        CharacterInformation* shooter = Spawn({0, 0.02f, 8}, 1);
+        CharacterInformation* target = Standing({0, 0.02f, 0}, 0);
+        Hits h;
+        Listen(target, h);
+        Weapon* w = nullptr;
+        if (held) {
+            w = MakeWeapon("Weapon_Pistol", target->headTransform->position());
+            target->GetComponent<CharacterFighting>()->PickupWeapon(w, true);
+            target->aimHelper->TargetAim(target->headTransform->position() + Vector3{0, 0, 5});
+            Frames(30);
+        } else {
+            // In front of the target's shins, settled on the floor.
+            w = MakeWeapon("Weapon_Pistol", {0, 0.4f, 1.5f});
+            Frames(90);
+            ASSERT_LT(w->body()->velocity().magnitude(), 0.05f) << "lying still";
+        }
+        ASSERT_EQ(h.count, 0);
+        const Vector3 before = w->transform()->position();
+        // Level, along the arena from the shooter's side, through the weapon: held, through its
+        // middle; lying (about 0.1 high, a shot 0.12 across), through its upper half, clear of the floor.
+        Vector3 from = before + Vector3{0, held ? 0.0f : kClearOfTheFloor - before.y, 3};
+        from.x = 0;
+        auto* b = MakeProjectile<Bullet>("Bullet", from, Vector3::back());
+        b->SetBullet(20, shooter);
+        Ref<Bullet> shot(b);
+        float slowest = b->speed;
+        for (int i = 0; i < 20 && h.count == 0; ++i) {
+            Frames(1);
+            if (shot) slowest = std::min(slowest, shot->body()->velocity().magnitude());
+        }
+        EXPECT_EQ(h.count, 1) << "the fighter behind the weapon is hit";
+        EXPECT_EQ(h.lastAttacker, shooter);
+        EXPECT_GT(slowest, 99.0f) << "the shot kept its speed through the weapon";
+        if (!held) {
+            EXPECT_LT(Vector3::Distance(w->transform()->position(), before), 0.01f) << "the lying weapon was not shoved";
+            EXPECT_LT(w->body()->velocity().magnitude(), 0.05f);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rb

@@ -372,6 +372,11 @@ export class Browser {
     await loaded;
   }
 
+  // A script run in every document the page opens from now on, before the document's own scripts.
+  async addInitScript(source) {
+    await this.send('Page.addScriptToEvaluateOnNewDocument', { source });
+  }
+
   // The value of a JavaScript expression in the page (promises awaited); a thrown error becomes
   // an error here with the page's message.
   async evaluate(expression, { timeoutMs = kCallTimeoutMs } = {}) {

@@ -27,13 +27,17 @@ const kAutoplaySeconds = 150;
 // The second visit starts from the stored data and ends once it has shot the results; this
 // bounds it when the pilot lingers.
 const kSecondVisitSeconds = 150;
-// The touch visit: the menu, a fight, and the presses themselves, before the run ends.
-const kTouchSeconds = 45;
+// The touch visit's run: longer than the menu, a fight and the presses take on a slow machine, so
+// the run never ends under the test (which closes the page once it has its figures).
+const kTouchSeconds = 120;
 const kSeed = 3;
 // Loading the page (download, compile, the asset file) before the game's own clock starts.
 const kLoadAllowanceS = 90;
-// A browser frame may run slower than the game's clock: the run may take this much longer.
-const kSlowBrowserFactor = 2.5;
+// A run counts frames: on a busy machine the browser draws them slower than 60 a second. Every
+// wait follows the page's frames, and gives up only when they stop for this long (a hung page) or
+// when a visit takes this many times its run's length (7.5 frames a second), whichever comes first.
+const kStallS = 90;
+const kSlowestBrowserFactor = 8;
 // The menu is shot again once its buttons have finished rising (they are still on their way when
 // play first takes a touch), the fight once the fighters have dropped in and met, the results once
 // the coins have counted up.
@@ -42,18 +46,33 @@ const kDesktop = { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false
 const kPhone = { width: 844, height: 390, deviceScaleFactor: 3, mobile: true, touch: true };
 // The reference layout every widget is placed in (see src/platform/widgets.h).
 const kReferenceWidth = 1280, kReferenceHeight = 720;
-// The match opens with "3", "2", "1", "Fight!" (2.75 s of game time) before the panel acts;
-// a press held through it is dropped when the panel comes on, so the fingers land after it.
-const kCountDownMs = 4000;
 // How long the fight's frame rate is counted at the phone's size (browser frames, one game frame each).
 const kRateMs = 3000;
-// How long the fingers stay on the panel: long enough to walk a good way and land punches.
+// The match opens with "3", "2", "1", "Fight!" (2.75 s of game time) before the panel acts, and
+// a press held through it is dropped when the panel comes on: ▶ is pressed anew, this many frames
+// at a time, until the fighter walks.
+const kTryWalkFrames = 20;
+// How long the fingers stay on the panel: long enough to walk a good way and land punches. On a
+// busy machine the hold goes on, the taps with it, until the walk after the first tap has shown
+// itself, for at most kMaxHoldFactor times as long.
 const kHoldMoveS = 3.0;
+const kMaxHoldFactor = 4;
 const kAttackTaps = 6;
+// A tap holds its finger down for this many of the page's frames, so that the game sees it down.
+const kTapFrames = 4;
 // Held alone, ▶ walks about 1.3 units a second; with punches in between and an opponent in the
 // way, 1.5 units from the first tap on were seen. A game that takes one finger at a time stops
 // at the first tap (0.3 units seen, all before it).
 const kMinWalkWhileTapping = 0.75;
+// A busy machine can draw a handful of frames a second, where the fighter walks far less: the walk
+// while tapping is then asked for a share of the walk with ▶ alone just before (measured for
+// kAloneS), at the same pace, and never less than a clear sign of walking.
+const kAloneS = 1.5;
+const kShareOfAloneWalk = 0.3;
+const kMinWalkEvidence = 0.1;
+function walkWanted(aloneRate, tappingS) {
+  return Math.max(kMinWalkEvidence, Math.min(kMinWalkWhileTapping, kShareOfAloneWalk * aloneRate * tappingS));
+}
 const kBuildFiles = ['ragbrawl.html', 'ragbrawl.js', 'ragbrawl.wasm', 'ragbrawl.data'];
 const kOptionalFiles = ['ragbrawl.worker.js'];  // a threaded build's worker
 // Where each pressed button lives; its place on screen follows from the prefab and the layout rule.
@@ -96,6 +115,49 @@ function check(name, good, detail) { if (good) ok(name, detail); else fail(name,
 
 function kb(n) { return `${(n / 1024).toFixed(0)} KiB`; }
 function size(n) { return n >= 1e6 ? `${(n / 1e6).toFixed(2)} MB` : `${(n / 1e3).toFixed(1)} kB`; }
+
+// ------------------------------------------------------------------------------------------------
+// The page's frames: counted by the page itself, so that every wait can tell a slow page from a
+// stuck one and a failure can say how fast the page ran.
+
+const kFrameCounter = 'window.ragbrawlTestFrames = 0; (function tick() { window.ragbrawlTestFrames++; requestAnimationFrame(tick); })();';
+
+async function pageFrames(b) { return (await b.evaluate('window.ragbrawlTestFrames ?? 0')) || 0; }
+
+// Follows one visit's frames from its navigation on. `check(what)` throws when the page threw,
+// when its frames have stopped for kStallS, or when the visit has passed its hard limit; `figures()`
+// says how the page ran.
+class Watch {
+  constructor(b, label, limitS) {
+    this.b = b;
+    this.label = label;
+    this.limitS = limitS;
+    this.t0 = Date.now();
+    this.drawn = 0;
+    this.lastMove = Date.now();
+  }
+  async update() {
+    const f = await pageFrames(this.b);
+    if (f !== this.drawn) { this.drawn = f; this.lastMove = Date.now(); }
+    return f;
+  }
+  figures() {
+    const s = (Date.now() - this.t0) / 1000;
+    return `the page drew ${this.drawn} frames in ${s.toFixed(0)} s, ${(this.drawn / Math.max(s, 0.001)).toFixed(1)} a second`;
+  }
+  async check(what) {
+    await this.update();
+    const e = this.b.exceptions[0];
+    if (e) throw new Error(`${this.label}: the page threw while waiting for ${what}: ${e.text.split('\n').slice(0, 3).join(' | ')}`);
+    if (Date.now() - this.lastMove > kStallS * 1000) throw new Error(`${this.label}: the page drew no frame for ${kStallS} s while waiting for ${what} (${this.figures()})`);
+    if (Date.now() - this.t0 > this.limitS * 1000) throw new Error(`${this.label}: still waiting for ${what} after ${this.limitS.toFixed(0)} s (${this.figures()})`);
+  }
+  // Waits until the page has drawn `n` more frames.
+  async waitFrames(n, what) {
+    const until = (await this.update()) + n;
+    while ((await this.update()) < until) { await this.check(what); await sleep(20); }
+  }
+}
 
 // ------------------------------------------------------------------------------------------------
 // The server
@@ -186,17 +248,15 @@ const kScreenNames = { [kHudWeaponChoice]: 'weapon choice', [kHudFight]: 'fight'
 // Follows an autoplayed run until it ends, or with `untilShots` until the three screens are shot.
 // The live probes tell the screens: the menu once it has stood a moment, a fight a few seconds
 // in, the results once their panel is up.
-async function followRun(b, { seconds, opts, label, untilShots }) {
-  const timeoutMs = (kLoadAllowanceS + seconds * kSlowBrowserFactor) * 1000;
-  const deadline = Date.now() + timeoutMs, t0 = Date.now();
+async function followRun(b, watch, { seconds, opts, label, untilShots }) {
+  const t0 = Date.now();
   const run = { shots: {}, timeline: [], probesOffered: null, live: null, done: false };
   let menuSince = null, menuSettled = false, fightSince = null, lastScreen = null;
   for (;;) {
     run.done = await b.evaluate('window.ragbrawlDone === true');
     if (run.done) return run;
     // An exception means the game stopped: waiting on would only run into the time-out.
-    if (b.exceptions.length) throw new Error(`${label}: the page threw before the report: ${b.exceptions[0].text.split('\n').slice(0, 3).join(' | ')}`);
-    if (Date.now() > deadline) throw new Error(`${label}: no window.ragbrawlDone after ${(timeoutMs / 1000).toFixed(0)} s (a ${seconds} s run)`);
+    await watch.check(`the end of the ${seconds} s run (screens so far: ${run.timeline.join(', ') || 'none'})`);
     run.probesOffered ??= (await b.evaluate('typeof window.ragbrawlProbes')) === 'function';
     const p = run.probesOffered ? await liveProbes(b) : null;  // null until the game's first frame
     if (p) {
@@ -219,17 +279,30 @@ async function followRun(b, { seconds, opts, label, untilShots }) {
   }
 }
 
+// The page writes its data folder back to the browser's storage a moment after each change: a
+// visit closes only once nothing is waiting to be written, or the next visit could miss it.
+const kDataWrittenBack = '(() => { const d = typeof Module === "object" && Module.ragbrawlData; '
+  + 'return !d || !d.stored || (!d.syncing && !d.pending && !d.timer); })()';
+
+async function dataWrittenBack(b, watch) {
+  while (!(await b.evaluate(kDataWrittenBack))) { await watch.check('the data folder written back to the browser\'s storage'); await sleep(100); }
+}
+
 async function autoplayVisit({ base, profile, viewport, seconds, opts, label, untilShots = false }) {
   const b = await Browser.launch({ width: viewport.width, height: viewport.height, profile });
   try {
     await b.setViewport(viewport);
+    await b.addInitScript(kFrameCounter);
     const started = Date.now();
+    const watch = new Watch(b, label, kLoadAllowanceS + seconds * kSlowestBrowserFactor);
     await b.navigate(pageUrl(base, { autoplay: 1, seconds, seed: kSeed }));
     const isolated = await b.evaluate('crossOriginIsolated');
-    const run = await followRun(b, { seconds, opts, label, untilShots });
+    const run = await followRun(b, watch, { seconds, opts, label, untilShots });
     const { fromWindow, fromConsole, report } = run.done ? await readReport(b) : {};
     const exitCode = await b.evaluate('window.ragbrawlExitCode ?? null');
-    return { ...run, report, fromWindow, fromConsole, exitCode, isolated, wall: (Date.now() - started) / 1000, troubles: troubles(b) };
+    await dataWrittenBack(b, watch);
+    return { ...run, report, fromWindow, fromConsole, exitCode, isolated, wall: (Date.now() - started) / 1000, troubles: troubles(b),
+             pace: watch.figures() };
   } finally {
     await b.close();
   }
@@ -283,10 +356,10 @@ async function screenPoint(b, name) {
   return { x: r.left + r.width / 2 + rx * scale, y: r.top + r.height / 2 - ry * scale };
 }
 
-async function tap(b, name, finger = 0) {
+async function tap(b, watch, name, finger = 0) {
   const p = await screenPoint(b, name);
   await b.setTouches({ [finger]: p });
-  await sleep(120);
+  await watch.waitFrames(kTapFrames, `a tap on ${name}`);
   await b.setTouches({});
 }
 
@@ -297,44 +370,69 @@ async function touchVisit({ base, profile, opts }) {
   const b = await Browser.launch({ width: kPhone.width, height: kPhone.height, profile });
   try {
     await b.setViewport(kPhone);
+    await b.addInitScript(kFrameCounter);
+    const watch = new Watch(b, 'touch', kLoadAllowanceS + kTouchSeconds * kSlowestBrowserFactor);
     await b.navigate(pageUrl(base, { seconds: kTouchSeconds, seed: kSeed }));
-    const deadline = Date.now() + (kLoadAllowanceS + kTouchSeconds) * 1000;
     const need = [];
     if (await b.evaluate('typeof window.ragbrawlProbes') !== 'function') need.push('window.ragbrawlProbes()');
     if (need.length) return { missing: need, troubles: troubles(b) };
     const probe = async (name) => (await liveProbes(b))?.[name];
     const until = async (what, cond) => {
       while (!(await cond())) {
-        if (b.exceptions.length) throw new Error(`the page threw while waiting for ${what}: ${b.exceptions[0].text.split('\n')[0]}`);
-        if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (probes now: ${JSON.stringify(await liveProbes(b))})`);
+        await watch.check(`${what} (probes now: ${JSON.stringify(await liveProbes(b))})`);
+        if (await b.evaluate('window.ragbrawlDone === true')) throw new Error(`the run ended while waiting for ${what} (${watch.figures()})`);
         await sleep(200);
       }
     };
     await until('the main menu', async () => (await probe('menu_ready')) === 1);
     await sleep(kMenuShotAfterMs);
     if (opts.keepShots) await shoot(b, opts, 'touch-phone', 'menu');
-    await tap(b, 'ButtonPlay');
+    await tap(b, watch, 'ButtonPlay');
     await until('the weapon choice or the fight', async () => [kHudWeaponChoice, kHudFight].includes(await probe('hud_screen')));
     if ((await probe('hud_screen')) === kHudWeaponChoice) {
       await sleep(500);
-      await tap(b, 'ButtonStart');
+      await tap(b, watch, 'ButtonStart');
       await until('the fight', async () => (await probe('hud_screen')) === kHudFight);
     }
-    await sleep(kCountDownMs);
-    const before = await liveProbes(b);
+    const walk = async () => (await probe('player_walk_distance')) ?? 0;
     const move = await screenPoint(b, 'ButtonRight');
     const attack = await screenPoint(b, 'ButtonAttack');
-    await b.setTouches({ 1: move });
-    const holdMs = kHoldMoveS * 1000, tapEvery = holdMs / (kAttackTaps + 1);
-    let firstTap = null;
-    for (let i = 0; i < kAttackTaps; ++i) {
-      await sleep(tapEvery * 0.6);
+    // Through the count-down ▶ walks nobody: it is pressed anew until the fighter walks.
+    let presses = 0;
+    for (;;) {
+      const from = await walk();
+      await b.setTouches({ 1: move });
+      ++presses;
+      await watch.waitFrames(kTryWalkFrames, 'the fight to take a press of ▶');
+      if ((await walk()) > from) break;
+      await b.setTouches({});
+      await watch.waitFrames(2, 'a finger lifted from ▶');
+    }
+    const before = await liveProbes(b);
+    const aloneStarted = Date.now();
+    await sleep(kAloneS * 1000);
+    const aloneS = (Date.now() - aloneStarted) / 1000, walkedAlone = (await walk()) - (before.player_walk_distance ?? 0);
+    const holdStarted = Date.now();
+    const heldS = () => (Date.now() - holdStarted) / 1000;
+    const tapEveryMs = kHoldMoveS * 1000 / (kAttackTaps + 1);
+    let firstTap = null, taps = 0;
+    // The taps go on, ▶ held, for the hold's time; on a slow page beyond it (up to kMaxHoldFactor
+    // times) while the walk since the first tap is still short of what the check asks for.
+    for (;;) {
+      await sleep(tapEveryMs * 0.6);
       firstTap ??= await liveProbes(b);
       await b.setTouches({ 1: move, 2: attack });
-      await sleep(tapEvery * 0.4);
+      ++taps;
+      await watch.waitFrames(kTapFrames, 'an attack tap');
+      await sleep(tapEveryMs * 0.4);
       await b.setTouches({ 1: move });
+      const walkedSinceTap = (await walk()) - (firstTap.player_walk_distance ?? 0);
+      if (heldS() >= kHoldMoveS && taps >= kAttackTaps && walkedSinceTap >= walkWanted(walkedAlone / aloneS, heldS())) break;
+      if (heldS() >= kHoldMoveS * kMaxHoldFactor) break;
+      await watch.check('the taps with ▶ held');
     }
-    await sleep(tapEvery);
+    await sleep(tapEveryMs);
+    const held = heldS();
     if (opts.keepShots) await shoot(b, opts, 'touch-phone', 'fight');
     await b.setTouches({});
     await sleep(300);
@@ -346,7 +444,7 @@ async function touchVisit({ base, profile, opts }) {
       const step = (t) => { ++n; if (t - t0 < ${kRateMs}) requestAnimationFrame(step);
         else done({ fps: n * 1000 / (t - t0), width: c ? c.width : 0, height: c ? c.height : 0 }); };
       requestAnimationFrame(step); })`, { timeoutMs: kRateMs + 10000 });
-    return { before, firstTap, after, rate, troubles: troubles(b) };
+    return { before, firstTap, after, rate, presses, taps, heldS: held, walkedAlone, aloneS, pace: watch.figures(), troubles: troubles(b) };
   } finally {
     await b.close();
   }
@@ -396,7 +494,8 @@ async function main() {
       check('first visit: report', !!p && v1.fromWindow && v1.fromConsole && (v1.exitCode ?? 0) === 0,
         `window.ragbrawlReport ${v1.fromWindow ? 'set' : 'missing'}, console JSON line ${v1.fromConsole ? 'found' : 'missing'}, exit code ${v1.exitCode ?? 'not given'}, ${(v1.wall).toFixed(0)} s in the browser`);
       if (p) {
-        check('first visit: a wave played', p.waves >= 1, `waves ${p.waves}, matches ${p.matches}, wins ${p.wins}, losses ${p.losses}, scene ${v1.report.scene}`);
+        check('first visit: a wave played', p.waves >= 1, `waves ${p.waves}, matches ${p.matches}, wins ${p.wins}, losses ${p.losses}, scene ${v1.report.scene}; `
+          + `screens ${v1.timeline.join(', ') || 'none'}; ${v1.pace}`);
         check('first visit: nan_count 0', p.nan_count === 0, `nan_count ${p.nan_count}`);
         coins1 = p.coins;
         info('first visit: coins', `coins ${p.coins} (coins_start ${p.coins_start}, earned ${p.coins_earned}, tutorial ${p.tutorial_coins})`);
@@ -414,7 +513,7 @@ async function main() {
       if (!p) fail('second visit: stored coins', 'neither a report nor live probes to read coins_start from');
       else {
         check('second visit: finds the first visit\'s coins', coins1 !== null && p.coins_start === coins1,
-          `coins_start ${p.coins_start}, the first visit ended with ${coins1}; tutorial_step ${p.tutorial_step ?? 'absent (not replayed)'}`);
+          `coins_start ${p.coins_start}, the first visit ended with ${coins1}; tutorial_step ${p.tutorial_step ?? 'absent (not replayed)'}; ${v2.pace}`);
         check('second visit: nan_count 0', p.nan_count === 0, `nan_count ${p.nan_count}`);
       }
       if (v2.report) frameLine('second visit', v2);
@@ -436,10 +535,15 @@ async function main() {
       const walkedWhileTapping = at(v3.after, 'player_walk_distance') - at(v3.firstTap, 'player_walk_distance');
       const attacks = at(v3.after, 'player_attacks') - at(v3.before, 'player_attacks');
       if (!has('player_walk_distance')) fail('touch: holding ▶ walks on while the other finger taps', `player_walk_distance: ${needs}`);
-      else check('touch: holding ▶ walks on while the other finger taps', walkedWhileTapping >= kMinWalkWhileTapping,
-        `player_walk_distance grew by ${walked.toFixed(2)} over the ${kHoldMoveS} s hold, ${walkedWhileTapping.toFixed(2)} of it after the second finger's first tap`);
+      else {
+        const wanted = walkWanted(v3.walkedAlone / v3.aloneS, v3.heldS);
+        check('touch: holding ▶ walks on while the other finger taps', walkedWhileTapping >= wanted,
+          `player_walk_distance grew by ${v3.walkedAlone.toFixed(2)} in ${v3.aloneS.toFixed(1)} s with ▶ alone, then by ${(walked - v3.walkedAlone).toFixed(2)} `
+          + `over a hold of ${v3.heldS.toFixed(1)} s with taps, ${walkedWhileTapping.toFixed(2)} of it after the second finger's first tap (${wanted.toFixed(2)} wanted; `
+          + `▶ pressed ${v3.presses} times before the fighter walked; ${v3.pace})`);
+      }
       if (!has('player_attacks')) fail('touch: tapping attack while walking attacks', `player_attacks: ${needs}`);
-      else check('touch: tapping attack while walking attacks', attacks >= 1, `player_attacks grew by ${attacks} over ${kAttackTaps} taps with ▶ held`);
+      else check('touch: tapping attack while walking attacks', attacks >= 1, `player_attacks grew by ${attacks} over ${v3.taps} taps with ▶ held (${v3.pace})`);
       if (v3.rate) info('touch: the fight\'s frame rate at 844 × 390, device scale 3',
         `${v3.rate.fps.toFixed(1)} frames a second over ${kRateMs / 1000} s, drawing ${v3.rate.width} × ${v3.rate.height} pixels`);
       check('touch: no console error or exception', v3.troubles.length === 0, v3.troubles.length ? v3.troubles.slice(0, 5).join(' || ') : 'none');
@@ -466,7 +570,7 @@ async function main() {
       const got = ['menu', 'fight', 'results'].filter((s) => v.shots[s]);
       const lacking = ['menu', 'fight', 'results'].filter((s) => !v.shots[s]);
       if (!v.probesOffered) fail(name, 'the page has no window.ragbrawlProbes() to tell the screens apart');
-      else check(name, lacking.length === 0, `${got.map((s) => `${s} ${kb(v.shots[s])}`).join(', ')}${lacking.length ? `; never reached: ${lacking.join(', ')}` : ''}${opts.keepShots ? ` in ${opts.keepShots}` : ''}`);
+      else check(name, lacking.length === 0, `${got.map((s) => `${s} ${kb(v.shots[s])}`).join(', ')}${lacking.length ? `; never reached: ${lacking.join(', ')} (screens ${v.timeline.join(', ') || 'none'}; ${v.pace})` : ''}${opts.keepShots ? ` in ${opts.keepShots}` : ''}`);
     }
     info('time', `${((Date.now() - t0) / 1000).toFixed(0)} s in the browser`);
   } finally {

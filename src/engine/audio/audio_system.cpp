@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <vector>
 
+#include "engine/core/local_file.h"
 #include "engine/core/runtime.h"
 #include "platform/application.h"
 #include "platform/audio.h"
@@ -34,19 +34,20 @@ namespace {
 
 std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
 
+// The music, the longest clip, is 145 KB; a clip is decoded whole into memory when it first plays,
+// at about ten times its file's size.
+constexpr std::size_t kMaxClipBytes = 4u << 20;
+
 constexpr std::size_t kOggPageHeader = 27;        // "OggS" up to the segment count
 constexpr std::size_t kOggLargestPage = 65307;    // a header, 255 segments of 255 bytes
 constexpr std::size_t kVorbisIdentification = 30; // the first packet: "\1vorbis", version, channels, rate, ...
 
 // The length of an Ogg Vorbis file, from the sample rate of its first packet and the position of its
 // last page; a negative value when it is not one. The file is not decoded.
-float OggLength(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return -1;
-    const auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
-    unsigned char head[kOggPageHeader + 1 + kVorbisIdentification];
-    in.seekg(0);
-    if (size < sizeof head || !in.read(reinterpret_cast<char*>(head), sizeof head)) return -1;
+float OggLength(const std::vector<std::uint8_t>& file) {
+    const std::size_t size = file.size();
+    const unsigned char* head = file.data();
+    if (size < kOggPageHeader + 1 + kVorbisIdentification) return -1;
     // The identification packet fills the first page alone, in one segment.
     if (std::memcmp(head, "OggS", 4) != 0 || head[26] != 1 || head[27] != kVorbisIdentification) return -1;
     const unsigned char* id = head + kOggPageHeader + 1;
@@ -57,11 +58,9 @@ float OggLength(const std::string& path) {
     // Searched for from the end: the last page is the one whose header and segments end the file
     // exactly, which an "OggS" met by chance in the audio data would also have to do.
     const std::size_t tail = std::min(size, kOggLargestPage);
-    std::vector<unsigned char> t(tail);
-    in.seekg(static_cast<std::streamoff>(size - tail));
-    if (!in.read(reinterpret_cast<char*>(t.data()), static_cast<std::streamsize>(tail))) return -1;
+    const unsigned char* t = file.data() + (size - tail);
     for (std::size_t at = tail - kOggPageHeader + 1; at-- > 0;) {  // tail > kOggPageHeader: see `head`
-        const unsigned char* p = t.data() + at;
+        const unsigned char* p = t + at;
         if (std::memcmp(p, "OggS", 4) != 0 || at + kOggPageHeader + p[26] > tail) continue;
         std::size_t end = at + kOggPageHeader + p[26];
         for (int i = 0; i < p[26]; ++i) end += p[kOggPageHeader + i];
@@ -420,8 +419,10 @@ ClipInfo* AudioSystem::Find(std::string_view name) {
         }
     if (path.empty()) {
         Debug::LogWarning("missing sound clip '" + n + "' (assets/sounds or assets/music): it plays nothing");
+    } else if (LocalFile file = ReadRegularFile(path, kMaxClipBytes); !file) {
+        Debug::LogWarning("sound clip '" + n + "' (" + path + ") is " + file.Why(kMaxClipBytes) + ": it plays nothing");
     } else {
-        float len = OggLength(path);
+        float len = OggLength(file.bytes);
         if (len < 0) {
             Debug::LogWarning("sound clip '" + n + "' (" + path + ") is not an Ogg Vorbis file: it plays nothing");
         } else {

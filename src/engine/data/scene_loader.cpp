@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/app_state.h"
+#include "engine/core/local_file.h"
 #include "engine/core/runtime.h"
 #include "engine/core/system.h"
 #include "engine/data/scene_data.h"
@@ -78,13 +79,16 @@ std::string Kind(const json& v) {
     }
 }
 
+// The largest generated prefab is about 50 KB. A file a hundred times that still parses within a
+// small part of the memory budget; anything larger is not one of ours (nor a link to a device).
+constexpr std::size_t kMaxDataFileBytes = 8u << 20;
+
 json ReadJsonFile(const std::string& path, const std::string& what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DataError(path + ": cannot open the " + what + " file (" + std::strerror(errno) + ")");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    LocalFile file = ReadRegularFile(path, kMaxDataFileBytes);
+    if (file.fault == LocalFile::Fault::Open) throw DataError(path + ": cannot open the " + what + " file (" + file.reason + ")");
+    if (!file) throw DataError(path + ": cannot read the " + what + " file: " + file.Why(kMaxDataFileBytes));
     try {
-        return json::parse(ss.str());
+        return json::parse(file.bytes.begin(), file.bytes.end());
     } catch (const json::exception& e) {  // a syntax fault, or a number beyond a double ("1e999")
         std::string msg = e.what();
         auto p = msg.find("parse error");
@@ -715,10 +719,13 @@ constexpr float kBuiltProgress = 0.9f;
 
 // Development scenes live in scenes/labs/ but open by their bare names, like the game's own.
 std::string SceneLoader::ScenePath(const std::string& name) {
+    // Without throwing: a name too long for the file system or a folder that cannot be entered is
+    // said when the file is read.
+    std::error_code ec;
     std::string path = AppState::Get().assetDir + "/scenes/" + name + ".json";
-    if (std::filesystem::exists(path)) return path;
+    if (std::filesystem::exists(path, ec)) return path;
     std::string lab = AppState::Get().assetDir + "/scenes/labs/" + name + ".json";
-    return std::filesystem::exists(lab) ? lab : path;
+    return std::filesystem::exists(lab, ec) ? lab : path;
 }
 std::string SceneLoader::PrefabPath(const std::string& name) { return AppState::Get().assetDir + "/prefabs/" + name + ".json"; }
 

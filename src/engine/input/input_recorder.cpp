@@ -6,6 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <unistd.h>
+
+#include "engine/core/local_file.h"
 #include "platform/debug.h"
 
 namespace rb {
@@ -58,9 +61,16 @@ bool InputRecorder::Open(const std::string& path, const std::string& header, std
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
         return fail(std::filesystem::exists(folder, ec) ? folder.string() + " is a file, not a folder" : "there is no folder " + folder.string());
+    std::string refused;
+    const int fd = OpenOutputFile(path, false, &refused);
+    if (fd < 0) return fail(refused);
     errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return fail(Why());
+    std::FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        std::string why = Why();
+        close(fd);
+        return fail(why);
+    }
     // Unbuffered: each frame's lines are one write, whole lines on disk whenever the run dies.
     std::setvbuf(f, nullptr, _IONBF, 0);
     errno = 0;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/local_file.h"
 #include "engine/input/input_system.h"
 
 namespace rb {
@@ -24,6 +25,8 @@ constexpr double kMaxDragSeconds = 60;           // a drag longer than a minute 
 constexpr double kMaxCoordinate = 1e6;           // pixels or percent; keeps positions finite as floats
 // The frame counter's range on every target (a long has 32 bits in the browser): a year of frames.
 constexpr double kMaxFrame = 2147483647;
+
+std::string TooLong() { return "larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB, too long for an input script"; }
 
 bool Number(const std::string& s, double& out) {
     if (s.empty()) return false;
@@ -267,7 +270,7 @@ bool Parse(std::istream& in, const std::string& fileName, std::vector<ScriptEven
         ended = n < sizeof buf;
         total += n;
         if (total > kMaxScriptBytes)
-            return fail(fileName + ": larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB, too long for an input script");
+            return fail(fileName + ": " + TooLong());
         for (std::size_t i = 0; i < n; ++i) {
             if (buf[i] != '\n') {
                 line.push_back(buf[i]);
@@ -298,12 +301,17 @@ bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>& out, std
         if (error) *error = path + ": " + why;
         return false;
     };
-    std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) return fail("no such file");
-    if (std::filesystem::is_directory(status)) return fail("a folder, not an input script");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(std::string("cannot open it (") + std::strerror(errno) + ")");
+    LocalFile file = ReadRegularFile(path, kMaxScriptBytes);
+    switch (file.fault) {
+        case LocalFile::Fault::None: break;
+        case LocalFile::Fault::Open:
+            return fail(file.error == ENOENT ? std::string("no such file") : "cannot open it (" + file.reason + ")");
+        case LocalFile::Fault::NotRegular:
+            return fail(file.error == EISDIR ? std::string("a folder, not an input script") : file.Why(kMaxScriptBytes));
+        case LocalFile::Fault::TooLarge: return fail(TooLong());
+        case LocalFile::Fault::Read: return fail(file.Why(kMaxScriptBytes));
+    }
+    std::istringstream in(std::string(file.bytes.begin(), file.bytes.end()));
     return Parse(in, path, out, error);
 }
 

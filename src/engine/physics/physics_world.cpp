@@ -398,6 +398,14 @@ bool PhysicsWorld::ShapesCollide(const btCollisionShape* sa, const btCollisionSh
 
 bool PhysicsWorld::ObjectsCollide(const btCollisionObject* a, const btCollisionObject* b) const {
     if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+    // Bodies that pass each other, for every pair of their colliders and for Bullet's sweeps.
+    const btRigidBody* ba = btRigidBody::upcast(a);
+    const btRigidBody* bb = btRigidBody::upcast(b);
+    if (ba && bb) {
+        auto* x = static_cast<const Rigidbody*>(ba->getUserPointer());
+        auto* y = static_cast<const Rigidbody*>(bb->getUserPointer());
+        if (x && y && ((x->passes & y->passClass) || (y->passes & x->passClass))) return false;
+    }
     // Compound shapes carry no collider: their children are filtered one by one.
     return ShapesCollide(a->getCollisionShape(), b->getCollisionShape());
 }

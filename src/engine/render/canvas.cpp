@@ -19,6 +19,8 @@
 #include <thread>
 #include <tuple>
 
+#include "engine/core/local_file.h"
+#include "engine/render/picture_size.h"
 #include "platform/application.h"
 #include "platform/debug.h"
 #include "platform/render.h"
@@ -36,47 +38,8 @@ std::map<std::string, std::unique_ptr<SpriteInfo>, std::less<>>& SpriteTable() {
     return t;
 }
 
-// "12", "12px", "12.5pt" → 12.5; units other than px are taken as px (authored files use px).
-float ParseLength(const std::string& s) {
-    try {
-        return std::stof(s);
-    } catch (...) {
-        return 0;
-    }
-}
-
-std::string Attribute(const std::string& tag, const char* name) {
-    std::string key = std::string(" ") + name + "=";
-    std::size_t p = tag.find(key);
-    if (p == std::string::npos) {
-        key = std::string("\n") + name + "=";
-        p = tag.find(key);
-    }
-    if (p == std::string::npos) return {};
-    p += key.size();
-    if (p >= tag.size()) return {};
-    char q = tag[p];
-    if (q != '"' && q != '\'') return {};
-    std::size_t e = tag.find(q, p + 1);
-    if (e == std::string::npos) return {};
-    return tag.substr(p + 1, e - p - 1);
-}
-
-bool NaturalSize(const std::string& svg, float& w, float& h) {
-    std::size_t s = svg.find("<svg");
-    if (s == std::string::npos) return false;
-    std::size_t e = svg.find('>', s);
-    if (e == std::string::npos) return false;
-    std::string tag = svg.substr(s, e - s);
-    std::replace(tag.begin(), tag.end(), '\t', ' ');
-    w = ParseLength(Attribute(tag, "width"));
-    h = ParseLength(Attribute(tag, "height"));
-    if (w > 0 && h > 0) return true;
-    std::istringstream vb(Attribute(tag, "viewBox"));
-    float x = 0, y = 0;
-    if (vb >> x >> y >> w >> h && w > 0 && h > 0) return true;
-    return false;
-}
+// The bundled pictures are a few KB of SVG text each; a file this large is not a picture of ours.
+constexpr std::size_t kMaxPictureFileBytes = 4u << 20;
 
 // Removes every `name="..."` attribute from an element's text.
 void EraseAttribute(std::string& tag, const char* name) {
@@ -126,7 +89,7 @@ std::string Reframed(const SpriteInfo& info, int w, int h, const ViewBox* view =
     if (e == std::string::npos) return svg;  // NaturalSize found both; kept for safety
     s += 4;
     std::string attributes = svg.substr(s, e - s);
-    bool hasViewBox = !Attribute(RootAttributes(svg), "viewBox").empty();
+    bool hasViewBox = !SvgAttribute(RootAttributes(svg), "viewBox").empty();
     for (const char* name : {"width", "height", "preserveAspectRatio"}) EraseAttribute(attributes, name);
     if (view) EraseAttribute(attributes, "viewBox");
     std::string root = " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" preserveAspectRatio=\"none\"";
@@ -163,9 +126,9 @@ bool PlainPixels(const std::string& length) {
 bool RasterView(const SpriteInfo& info, int w, int h, bool fitted, ViewBox& view) {
     if (info.svg.find('%') != std::string::npos) return false;
     const std::string root = RootAttributes(info.svg);
-    if (!PlainPixels(Attribute(root, "width")) || !PlainPixels(Attribute(root, "height"))) return false;
+    if (!PlainPixels(SvgAttribute(root, "width")) || !PlainPixels(SvgAttribute(root, "height"))) return false;
     ViewBox own{0, 0, info.width, info.height};
-    if (std::string vb = Attribute(root, "viewBox"); !vb.empty()) {
+    if (std::string vb = SvgAttribute(root, "viewBox"); !vb.empty()) {
         std::replace(vb.begin(), vb.end(), ',', ' ');
         std::istringstream in(vb);
         if (!(in >> own.x >> own.y >> own.w >> own.h) || own.w <= 0 || own.h <= 0) return false;
@@ -280,17 +243,20 @@ const SpriteInfo* SpriteLibrary::Info(std::string_view name) {
     if (it != table.end()) return it->second.get();
     std::unique_ptr<SpriteInfo> info;
     std::string path = Application::assetPath() + "/sprites/" + std::string(name) + ".svg";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    LocalFile file = ReadRegularFile(path, kMaxPictureFileBytes);
+    if (file.fault == LocalFile::Fault::Open) {
         Debug::LogWarning("missing picture '" + std::string(name) + "' (" + path + "): it draws nothing");
+    } else if (!file) {
+        Debug::LogWarning("picture '" + std::string(name) + "' (" + path + ") is " + file.Why(kMaxPictureFileBytes) +
+                          ": it draws nothing");
     } else {
-        std::ostringstream ss;
-        ss << in.rdbuf();
         auto si = std::make_unique<SpriteInfo>();
         si->name = std::string(name);
-        si->svg = ss.str();
+        si->svg.assign(file.bytes.begin(), file.bytes.end());
         if (!NaturalSize(si->svg, si->width, si->height)) {
             Debug::LogWarning("picture '" + std::string(name) + "' (" + path + ") has no size: it draws nothing");
+        } else if (std::string why = PictureSizeFault(si->width, si->height); !why.empty()) {
+            Debug::LogWarning("picture '" + std::string(name) + "' (" + path + ") " + why + ": it draws nothing");
         } else {
             si->solid = OneOpaqueColour(*si);
             info = std::move(si);
@@ -304,10 +270,10 @@ const SpriteInfo* SpriteLibrary::Info(std::string_view name) {
 void SpriteLibrary::Clear() { SpriteTable().clear(); }
 
 namespace {
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
+// The full Chinese font is about 5 MB, the largest font collections about 30 MB.
+constexpr std::size_t kMaxFontBytes = 64u << 20;
+
+bool FileExists(const std::string& path) { return static_cast<bool>(CheckRegularFile(path, kMaxFontBytes)); }
 
 // The whole of WenQuanYi Micro Hei, which the interface font is cut from: bundled beside the assets,
 // or the system's (fonts-wqy-microhei). Empty when there is none.

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
+#include "engine/render/picture_size.h"
 #include "platform/debug.h"
 #include "platform/render.h"
 
@@ -53,6 +56,20 @@ Texture2D::Texture2D(int width, int height)
 std::shared_ptr<Texture2D> Texture2D::Decode(const std::vector<std::uint8_t>& bytes, std::string* error) {
     if (bytes.empty()) {
         if (error) *error = "no bytes";
+        return nullptr;
+    }
+    // Measured before decoding: the decoder would take the whole raster first.
+    const std::optional<DeclaredSize> declared = ReadDeclaredSize(bytes.data(), bytes.size());
+    if (!declared) {
+        if (error) *error = "not a picture whose size can be read (PNG, JPEG, GIF, BMP or SVG)";
+        return nullptr;
+    }
+    if (std::string why = PictureSizeFault(declared->width, declared->height); !why.empty()) {
+        if (error) *error = "the picture " + why;
+        return nullptr;
+    }
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        if (error) *error = "too many bytes";
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));

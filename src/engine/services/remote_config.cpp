@@ -12,7 +12,7 @@
 #include "engine/core/app_state.h"
 #include "engine/prefs/data_sync.h"
 #include "engine/services/addresses.h"
-#include "engine/services/local_file.h"
+#include "engine/core/local_file.h"
 #include "engine/services/remote_config_service.h"
 #include "engine/services/service_thread.h"
 #include "platform/analytics.h"
@@ -115,12 +115,15 @@ std::optional<std::vector<std::uint8_t>> ReadLocal(const std::string& path, std:
 // The throttle record: fetch times per web address, within the last window
 // ---------------------------------------------------------------------------------------------
 
+// The record holds a few fetch times per address; anything near this size is not one.
+constexpr std::size_t kMaxRecordBytes = 1u << 20;
+
 std::map<std::string, std::vector<double>> LoadRecord(const std::string& path) {
     std::map<std::string, std::vector<double>> out;
     std::error_code ec;
     if (!fs::exists(path, ec)) return out;
-    std::ifstream in(path, std::ios::binary);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    LocalFile file = ReadRegularFile(path, kMaxRecordBytes);
+    nlohmann::json j = file ? nlohmann::json::parse(file.bytes.begin(), file.bytes.end(), nullptr, false) : nlohmann::json();
     bool good = j.is_object();
     if (good) {
         for (auto& [address, times] : j.items()) {

@@ -10,15 +10,16 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <vector>
 
+#include "engine/core/app_state.h"
 #include "engine/core/runtime.h"
 #include "engine/render/render_system.h"
 #include "engine/services/addresses.h"
 #include "engine/services/browser_page.h"
-#include "engine/services/local_file.h"
+#include "engine/core/local_file.h"
 #include "engine/services/share_service.h"
 #include "platform/application.h"
 #include "platform/debug.h"
@@ -235,7 +236,7 @@ bool ShareSheet::Share(const std::string& filePath, std::string_view subject, st
     s.toastText = kDownloadedText;
     Debug::Log("Shared: offered as the download " + saved);
 #else
-    const std::string folder = ShareService::PicturesFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+    const std::string folder = ShareService::SharedPicturesFolder();
     if (folder.empty()) return refuse("there is no home folder ($HOME is not set) to save it in");
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -260,22 +261,34 @@ const std::string& ShareSheet::lastSavedPath() { return S().lastSaved; }
 // The engine side
 // ---------------------------------------------------------------------------------------------
 
-std::string ShareService::PicturesFolder(const char* home, const char* xdgConfigHome) {
+namespace {
+// user-dirs.dirs names a dozen folders in a few hundred bytes.
+constexpr std::size_t kMaxUserDirsBytes = 64u << 10;
+
+// A folder as user-dirs.dirs writes it, "$HOME/relative" or absolute (quotes taken off); empty for
+// anything else.
+std::string UserDir(std::string value, const std::string& home) {
+    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) return home + value.substr(5);
+    if (value.empty() || value[0] != '/') return {};
+    return value;
+}
+}  // namespace
+
+std::string ShareService::PicturesFolder(const char* home, const char* xdgConfigHome, const char* xdgPicturesDir) {
     if (!home || !*home) return {};
     const std::string h = home;
-    const fs::path config = xdgConfigHome && *xdgConfigHome ? fs::path(xdgConfigHome) : fs::path(h) / ".config";
-    std::ifstream in(config / "user-dirs.dirs");
-    std::string chosen;
-    for (std::string line; std::getline(in, line);) {
-        std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line.compare(start, 17, "XDG_PICTURES_DIR=") != 0) continue;
-        std::string value = line.substr(start + 17);
-        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        // The file's own two forms: "$HOME/relative" or an absolute path.
-        if (value.rfind("$HOME", 0) == 0) value = h + value.substr(5);
-        else if (value.empty() || value[0] != '/') continue;
-        chosen = value;
+    std::string chosen = xdgPicturesDir && *xdgPicturesDir ? UserDir(xdgPicturesDir, h) : std::string();
+    if (chosen.empty()) {
+        const fs::path config = xdgConfigHome && *xdgConfigHome ? fs::path(xdgConfigHome) : fs::path(h) / ".config";
+        LocalFile file = ReadRegularFile((config / "user-dirs.dirs").string(), kMaxUserDirsBytes);
+        std::istringstream in(std::string(file.bytes.begin(), file.bytes.end()));
+        for (std::string line; std::getline(in, line);) {
+            std::size_t start = line.find_first_not_of(" \t");
+            if (start == std::string::npos || line.compare(start, 17, "XDG_PICTURES_DIR=") != 0) continue;
+            if (std::string dir = UserDir(line.substr(start + 17), h); !dir.empty()) chosen = dir;
+        }
     }
     // A pictures folder equal to the home folder means the user switched it off.
     while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
@@ -283,6 +296,12 @@ std::string ShareService::PicturesFolder(const char* home, const char* xdgConfig
     while (bareHome.size() > 1 && bareHome.back() == '/') bareHome.pop_back();
     if (chosen.empty() || chosen == bareHome) return (fs::path(h) / "Pictures").string();
     return chosen;
+}
+
+std::string ShareService::SharedPicturesFolder() {
+    const AppState& app = AppState::Get();
+    if (app.headless || app.ownDataDir) return (fs::path(app.dataDir) / kDataPicturesFolder).string();
+    return PicturesFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"), std::getenv("XDG_PICTURES_DIR"));
 }
 
 std::string ShareService::toast() {

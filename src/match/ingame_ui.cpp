@@ -1,6 +1,8 @@
 #include "match/ingame_ui.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "control/controller.h"
 #include "daily/watch_video_continue.h"
@@ -96,7 +98,12 @@ std::string Fill(std::string_view pattern, const std::string& value) {
 std::string LevelCaption(int level) { return "关卡 " + std::to_string(level + 1); }
 
 // Coins on the results screen are whole: products in single precision, rounded half to even.
-int RoundCoins(float v) { return Mathf::RoundToInt(v); }
+// A match far up the levels earns more than a balance holds: the coins stop at the top of the range.
+int RoundCoins(float v) {
+    if (!(v > 0)) return 0;
+    if (v >= 2147483520.0f) return std::numeric_limits<int>::max();  // the largest float below 2^31
+    return Mathf::RoundToInt(v);
+}
 
 }  // namespace
 
@@ -323,7 +330,7 @@ void IngameUI::ShowGameStats(const CharacterInformation& info, int level, bool w
         lbWinOrLose->SetText(win ? "你赢了" : "你输了");
         lbWinOrLose->SetColor(win ? kWinColor : kLoseColor);
     }
-    PersistenData::SetCoin(PersistenData::Coin() + currentCoinEarned);
+    PersistenData::AddCoin(currentCoinEarned);
 
     currentMultiplier = Random::Range(kMinMultiplier, kMaxMultiplier + 1);
     SetText(lbCoinVideo, "+" + std::to_string(currentCoinEarned * currentMultiplier));
@@ -363,7 +370,8 @@ void IngameUI::RateNow() {
 void IngameUI::CloseRateDialog() { SetActive(RateDialog, false); }
 
 void IngameUI::AddVideoCoins() {
-    PersistenData::SetCoin(PersistenData::Coin() + currentCoinEarned * currentMultiplier);
+    const long long coins = static_cast<long long>(currentCoinEarned) * currentMultiplier;
+    PersistenData::AddCoin(static_cast<int>(std::clamp<long long>(coins, 0, std::numeric_limits<int>::max())));
     SetActive(x2CoinButton, false);
 }
 

@@ -94,7 +94,7 @@ TEST_F(Hud, CoinRewardFollowsTheResultsTable) {
 }
 
 TEST_F(Hud, ResultsOfAWonMatchCreditTheCoinsAndWriteEveryLine) {
-    PersistenData::SetCoin(1000);
+    test::SetBalance(1000);
     ui->ShowGameStats(Tallies(3, 250.4f, 1), 0, true);
 
     EXPECT_EQ(Text(ui->lbMissionLevel), "关卡 1 完成");
@@ -123,7 +123,7 @@ TEST_F(Hud, ResultsOfAWonMatchCreditTheCoinsAndWriteEveryLine) {
 }
 
 TEST_F(Hud, ResultsOfALostMatchAreGreyAndHalved) {
-    PersistenData::SetCoin(0);
+    test::SetBalance(0);
     ui->ShowGameStats(Tallies(3, 250, 1), 0, false);
     EXPECT_EQ(Text(ui->lbWinOrLose), "你输了");
     EXPECT_EQ(ui->lbWinOrLose->color, Color::Bytes(200, 200, 200, 255));
@@ -136,7 +136,7 @@ TEST_F(Hud, ResultsOfALostMatchAreGreyAndHalved) {
 TEST_F(Hud, TheVideoMultiplierIsFourToTenAndAddsItsMultipleOnTop) {
     std::set<int> seen;
     for (int i = 0; i < 300; ++i) {
-        PersistenData::SetCoin(0);
+        test::SetBalance(0);
         ui->ShowGameStats(Tallies(0, 0, 0), 0, true);  // 18 coins
         ASSERT_GE(ui->currentMultiplier, 4);
         ASSERT_LE(ui->currentMultiplier, 10);

@@ -62,7 +62,7 @@ TEST_F(StoredData, OnlyAStoredOneReadsAsOn) {
     EXPECT_EQ(rb::Prefs::GetInt("Music", -5), 0);
 }
 
-TEST_F(StoredData, SettersWriteThenRaiseTheirEventEvenForTheSameValue) {
+TEST_F(StoredData, CoinAndMusicChangesWriteThenRaiseTheirEventEvenForTheSameValue) {
     std::vector<int> coins;
     std::vector<bool> music;
     int seenInListener = -1;
@@ -72,8 +72,8 @@ TEST_F(StoredData, SettersWriteThenRaiseTheirEventEvenForTheSameValue) {
     });
     auto musicToken = PersistenData::OnMusicChange.Add([&](bool v) { music.push_back(v); });
 
-    PersistenData::SetCoin(250);
-    PersistenData::SetCoin(PersistenData::Coin());
+    PersistenData::AddCoin(250);
+    PersistenData::AddCoin(0);
     EXPECT_EQ(coins, (std::vector<int>{250, 250}));
     EXPECT_EQ(seenInListener, 250);
     PersistenData::SetMusic(false);

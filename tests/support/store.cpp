@@ -2,6 +2,9 @@
 
 #include <optional>
 
+#include "platform/prefs.h"
+#include "progress/persisten_data.h"
+
 namespace rb::test {
 
 void StoreTest::SetUp() {
@@ -15,6 +18,11 @@ void StoreTest::TearDown() {
     InstallPreferenceStore(nullptr);
     store = nullptr;
     PinToday(std::nullopt);
+}
+
+void SetBalance(int coins) {
+    Prefs::SetInt("UserCoin", coins);
+    PersistenData::OnCoinChange.Invoke(coins);
 }
 
 }  // namespace rb::test

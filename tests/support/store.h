@@ -19,4 +19,8 @@ protected:
     PreferenceStore* store = nullptr;
 };
 
+// Puts the balance at `coins` for a test's start, as a store from an earlier run would hold it, and
+// tells the coin listeners. The game itself only adds and spends.
+void SetBalance(int coins);
+
 }  // namespace rb::test

@@ -3,6 +3,7 @@
 // "Gameplay" scene driven by the match controller and pressed by button names.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,6 +146,18 @@ TEST_F(Hud, TheVideoMultiplierIsFourToTenAndAddsItsMultipleOnTop) {
         ASSERT_EQ(PersistenData::Coin(), (1 + ui->currentMultiplier) * 18);
     }
     EXPECT_EQ(seen.size(), 7u) << "every multiplier from 4 to 10 comes up";
+}
+
+TEST_F(Hud, AWinNearTheTopOfTheBalanceStopsThereAndNeverWraps) {
+    test::SetBalance(2147483547);
+    ui->ShowGameStats(Tallies(3, 250, 1), 0, true);  // 333 coins, 100 of room
+    EXPECT_EQ(PersistenData::Coin(), std::numeric_limits<int>::max());
+    ui->AddVideoCoins();
+    EXPECT_EQ(PersistenData::Coin(), std::numeric_limits<int>::max());
+    // A match far up the levels earns more than a balance holds, yet never a negative figure.
+    const MatchCoins far = IngameUI::CoinsFor(999, true, 500, 1e7f, 500);
+    EXPECT_GT(far.kills, 0);
+    EXPECT_EQ(far.total(), std::numeric_limits<int>::max());
 }
 
 TEST_F(Hud, OnlyAWonMatchSetsOffTheFireworks) {

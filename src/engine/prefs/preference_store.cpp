@@ -448,14 +448,15 @@ void PreferenceStore::WarnOnce(std::string_view key, const std::string& what) {
 }
 
 namespace {
-const char* KindName(const PreferenceStore::Value& v) {
+// The kind of a stored value with its article, as the warnings name it.
+std::string KindName(const PreferenceStore::Value& v) {
     switch (v.kind) {
-        case PreferenceStore::Value::Kind::Integer: return "integer";
-        case PreferenceStore::Value::Kind::Real: return "real";
-        case PreferenceStore::Value::Kind::Text: return "text";
+        case PreferenceStore::Value::Kind::Integer: return "an integer";
+        case PreferenceStore::Value::Kind::Real: return "a real";
+        case PreferenceStore::Value::Kind::Text: return "a text";
         case PreferenceStore::Value::Kind::Other: break;
     }
-    return v.text.c_str();
+    return "a " + v.text;
 }
 }  // namespace
 
@@ -467,7 +468,7 @@ int PreferenceStore::GetInt(std::string_view key, int defaultValue, int min, int
     const Value* v = Find(key);
     if (!v) return defaultValue;
     if (v->kind != Value::Kind::Integer) {
-        WarnOnce(key, std::string("holds a ") + KindName(*v) + " where an integer was expected");
+        WarnOnce(key, "holds " + KindName(*v) + " where an integer was expected");
         return defaultValue;
     }
     if (v->integer < std::numeric_limits<int>::min() || v->integer > std::numeric_limits<int>::max()) {
@@ -486,7 +487,7 @@ float PreferenceStore::GetFloat(std::string_view key, float defaultValue) {
     if (!v) return defaultValue;
     if (v->kind == Value::Kind::Real) return static_cast<float>(v->real);
     if (v->kind == Value::Kind::Integer) return static_cast<float>(static_cast<double>(v->integer));
-    WarnOnce(key, std::string("holds a ") + KindName(*v) + " where a number was expected");
+    WarnOnce(key, "holds " + KindName(*v) + " where a number was expected");
     return defaultValue;
 }
 
@@ -494,7 +495,7 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
     const Value* v = Find(key);
     if (!v) return std::string(defaultValue);
     if (v->kind == Value::Kind::Text) return v->text;
-    WarnOnce(key, std::string("holds a ") + KindName(*v) + " where a text was expected");
+    WarnOnce(key, "holds " + KindName(*v) + " where a text was expected");
     return std::string(defaultValue);
 }
 

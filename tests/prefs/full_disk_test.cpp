@@ -1,6 +1,7 @@
 // A full disk is not a damaged store: the file stays where it is, the run reads what it holds and
 // keeps its changes in memory, the log says so once, and the changes are stored once there is room.
-// The disk is made full by a file system under SQLite whose writes fail as a full one's do.
+// A file found damaged while playing is moved aside and the run's values go into a fresh one. The
+// disk is made full (or the file damaged) by a file system under SQLite whose writes fail so.
 #include <sqlite3.h>
 
 #include <string>
@@ -109,6 +110,28 @@ TEST(FullDiskToTheEnd, ChangesThatNeverFoundRoomAreSaidToBeLost) {
     EXPECT_TRUE(log.Logged("1 changes of this run could not be stored"));
     EXPECT_EQ(PreferenceStore::OpenFolder(dir.path)->GetInt("UserCoin", 0), 5);
     EXPECT_TRUE(dir.Starting("prefs.sqlite.damaged").empty());
+}
+
+TEST(DamagedWhilePlaying, TheFileIsMovedAsideAndTheRunsValuesGoIntoAFreshOne) {
+    FaultVfs::Install();
+    TempDir dir;
+    LogRecorder log;
+    auto store = PreferenceStore::OpenFolder(dir.path);
+    store->SetInt("UserCoin", 4200);
+    store->SetString("DailyRewardDay", "2031:1:30:2");
+    FaultVfs::DamageNextWrite();
+    store->SetInt("Weapon1", 0);
+    ASSERT_FALSE(store->movedAsideTo().empty());
+    EXPECT_TRUE(fs::exists(store->movedAsideTo()));
+    EXPECT_EQ(store->unstored(), 0u);
+    EXPECT_EQ(log.warnings.size(), 1u) << ::testing::PrintToString(log.warnings);
+    EXPECT_TRUE(log.Warned("was found damaged while writing"));
+    store.reset();
+    auto again = PreferenceStore::OpenFolder(dir.path);
+    EXPECT_TRUE(again->movedAsideTo().empty());
+    EXPECT_EQ(again->GetInt("UserCoin", 0), 4200);
+    EXPECT_EQ(again->GetString("DailyRewardDay", ""), "2031:1:30:2");
+    EXPECT_EQ(again->GetInt("Weapon1", -1), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullDisk, ::testing::Values(FullCase{"WhenTheGameStarts", true}, FullCase{"WhileItRuns", false}),

@@ -15,6 +15,7 @@ int g_writes = 0;
 int g_killAt = 0;
 FaultVfs::Kill g_how = FaultVfs::Kill::Before;
 bool g_full = false;
+bool g_damageNext = false;
 
 struct File {
     sqlite3_file base;
@@ -42,6 +43,10 @@ int Write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
         raise(SIGKILL);
     }
     if (g_full) return SQLITE_FULL;
+    if (g_damageNext) {
+        g_damageNext = false;
+        return SQLITE_CORRUPT;
+    }
     return real->pMethods->xWrite(real, buf, n, at);
 }
 int Truncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -114,6 +119,8 @@ void FaultVfs::KillAt(int k, Kill how) {
 }
 
 void FaultVfs::SetFull(bool full) { g_full = full; }
+
+void FaultVfs::DamageNextWrite() { g_damageNext = true; }
 
 int FaultVfs::writes() { return g_writes; }
 

@@ -18,6 +18,8 @@ public:
     // While on, every write fails as on a full disk (SQLITE_FULL) and a journal index that would
     // grow cannot (SQLITE_IOERR_SHMSIZE), as SQLite sees a disk without room.
     static void SetFull(bool full);
+    // The next write finds the file damaged (SQLITE_CORRUPT), as SQLite says of a file that is.
+    static void DamageNextWrite();
     // Writes since the last KillAt.
     static int writes();
 };

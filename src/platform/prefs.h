@@ -38,7 +38,8 @@ public:
     // `operation` may do anything a button handler may, including open further transactions.
     static void Transaction(const std::function<void()>& operation);
     // Runs `then` once the writes made so far are committed: at once outside a transaction, at the
-    // end of the outermost one inside. `stored` is false while a fault keeps them in memory only.
+    // end of the outermost one inside. `stored` is false while a fault keeps them in memory only,
+    // and for a store that lives in memory for this run.
     static void AfterCommit(std::function<void(bool stored)> then);
 };
 

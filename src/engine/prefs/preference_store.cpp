@@ -555,12 +555,12 @@ void PreferenceStore::Transaction(const std::function<void()>& operation) {
     }
     std::vector<std::function<void(bool)>> then;
     then.swap(afterCommit_);
-    for (auto& f : then) f(pending_.empty());
+    for (auto& f : then) f(AllStored());
 }
 
 void PreferenceStore::AfterCommit(std::function<void(bool stored)> then) {
     if (depth_ > 0) afterCommit_.push_back(std::move(then));
-    else then(pending_.empty());
+    else then(AllStored());
 }
 
 bool PreferenceStore::Retry(bool now) {

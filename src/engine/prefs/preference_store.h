@@ -68,8 +68,8 @@ public:
     // join the outermost one, which commits once.
     void Transaction(const std::function<void()>& operation);
     // Runs `then` once the writes made so far are committed: at once outside a transaction, when
-    // the outermost one ends inside one. `stored` is false when they are kept in memory only
-    // (a full disk, say); for a store in memory it is true.
+    // the outermost one ends inside one. `stored` is false when they are kept in memory only (a
+    // full disk, say, or a store that lives in memory for this run).
     void AfterCommit(std::function<void(bool stored)> then);
     // Writes the changes that a fault kept in memory, when the last try is a while ago (or at once
     // with `now`); true when nothing waits any more. The engine calls it every frame.
@@ -99,6 +99,8 @@ private:
     void Write(std::string_view key, Value value);
     // Commits every pending change in one transaction; false (and the fault said) when it could not.
     bool Flush();
+    // Everything written so far is in the file.
+    bool AllStored() const { return !inMemory() && pending_.empty(); }
     bool Reconnect();
     void WriteFault(int code, const std::string& what);
     bool RecoverFromDamage(const std::string& what);

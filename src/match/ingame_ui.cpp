@@ -105,6 +105,12 @@ int RoundCoins(float v) {
     return Mathf::RoundToInt(v);
 }
 
+// What the multiplier video adds, stopping at the top of the range as the balance does.
+int Multiplied(int coins, int multiplier) {
+    const long long product = static_cast<long long>(coins) * multiplier;
+    return static_cast<int>(std::clamp<long long>(product, 0, std::numeric_limits<int>::max()));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -333,7 +339,7 @@ void IngameUI::ShowGameStats(const CharacterInformation& info, int level, bool w
     PersistenData::AddCoin(currentCoinEarned);
 
     currentMultiplier = Random::Range(kMinMultiplier, kMaxMultiplier + 1);
-    SetText(lbCoinVideo, "+" + std::to_string(currentCoinEarned * currentMultiplier));
+    SetText(lbCoinVideo, "+" + std::to_string(Multiplied(currentCoinEarned, currentMultiplier)));
     SetText(lbGetMulti, Fill("获得 x{0} 金币", std::to_string(currentMultiplier)));
     ZUAD* ads = ZUAD::Find();
     // Nothing earned, nothing to multiply: a video for "+0" is not offered.
@@ -370,8 +376,7 @@ void IngameUI::RateNow() {
 void IngameUI::CloseRateDialog() { SetActive(RateDialog, false); }
 
 void IngameUI::AddVideoCoins() {
-    const long long coins = static_cast<long long>(currentCoinEarned) * currentMultiplier;
-    PersistenData::AddCoin(static_cast<int>(std::clamp<long long>(coins, 0, std::numeric_limits<int>::max())));
+    PersistenData::AddCoin(Multiplied(currentCoinEarned, currentMultiplier));
     SetActive(x2CoinButton, false);
 }
 

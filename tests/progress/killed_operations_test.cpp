@@ -21,25 +21,13 @@
 #include "progress/shop_item_ui.h"
 #include "support/fault_vfs.h"
 #include "support/scenes.h"
+#include "support/store.h"
 #include "support/support.h"
 
 namespace rb::test {
 namespace {
 
 constexpr Date kToday{2031, 1, 30};
-
-std::string IntegrityCheck(const std::string& file) {
-    sqlite3* db = nullptr;
-    std::string out = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
 
 struct Operation {
     const char* name;

@@ -299,6 +299,15 @@ std::string MoveAside(const fs::path& file, std::string* error) {
 }  // namespace
 
 struct StoreOpener {
+    // Hands the connection of an open, checked database to `store`, which writes through it from now on.
+    static void Adopt(PreferenceStore& store, Attempt& a) {
+        sqlite3_finalize(a.get);
+        store.db_ = a.db;
+        store.set_ = a.set;
+        a.db = nullptr;
+        a.get = a.set = nullptr;
+    }
+
     // The store on an open, checked database; null (and `a` says why) when its values cannot be read.
     static std::unique_ptr<PreferenceStore> Make(Attempt& a, std::string path) {
         PreferenceStore::Values values;
@@ -624,12 +633,7 @@ bool PreferenceStore::Reconnect() {
         for (const std::string& key : pending_)
             if (const Value* v = Find(key)) fresh.insert_or_assign(key, *v);
         values_ = std::move(fresh);
-        sqlite3_finalize(a.get);
-        a.get = nullptr;
-        db_ = a.db;
-        set_ = a.set;
-        a.db = nullptr;
-        a.set = nullptr;
+        StoreOpener::Adopt(*this, a);
         return true;
     }
     WriteFault(a.code, a.error);
@@ -659,12 +663,7 @@ bool PreferenceStore::RecoverFromDamage(const std::string& what) {
     movedAside_ = moved;
     Attempt b = Open(path_);
     if (!b) return false;
-    sqlite3_finalize(b.get);
-    b.get = nullptr;
-    db_ = b.db;
-    set_ = b.set;
-    b.db = nullptr;
-    b.set = nullptr;
+    StoreOpener::Adopt(*this, b);
     for (const auto& [key, value] : values_)
         if (value.kind != Value::Kind::Other) pending_.insert(key);
     Debug::LogWarning("prefs: " + path_ + " was found damaged while writing (" + what + "); kept it as " + moved +

@@ -125,6 +125,26 @@ if (typeof window === 'object' && !Module['ENVIRONMENT_IS_PTHREAD']) (function()
       data.refused('read', e);
       return;
     }
+    // One game per data folder: the page holds the folder's Web Lock for as long as it lives, and a
+    // second tab of the same site finds it held, says so and never starts (main() waits for it).
+    if (navigator.locks && navigator.locks.request) {
+      addRunDependency('ragbrawl-folder-lock');
+      navigator.locks.request('ragbrawl-data-folder', { ifAvailable: true }, function(lock) {
+        if (!lock) {
+          Module['ragbrawlSecondTab'] = true;
+          say('The game is already open in another tab of this browser: play there, or close that tab and reload this page.');
+          console.warn('ragbrawl: another tab holds the data folder; this one does not start');
+          return;  // the run dependency stays: this page never plays
+        }
+        removeRunDependency('ragbrawl-folder-lock');
+        return new Promise(function() {});  // held until the page goes away
+      }).catch(function(e) {
+        console.warn('ragbrawl: the data folder cannot be locked (' + (e && e.message || e) + '): a second tab would not be kept out');
+        removeRunDependency('ragbrawl-folder-lock');
+      });
+    } else {
+      console.warn('ragbrawl: this browser has no Web Locks: a second tab on the same data would not be kept out');
+    }
     // main() waits until the stored data is back.
     addRunDependency('ragbrawl-data');
     FS.syncfs(true, function(error) {

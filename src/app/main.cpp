@@ -35,6 +35,7 @@
 #include "engine/core/local_file.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input_system.h"
+#include "engine/prefs/folder_lock.h"
 #include "engine/prefs/local_date.h"
 #include "engine/ui/ui_system.h"
 #include "progress/persisten_data.h"
@@ -459,6 +460,8 @@ std::optional<int> StartRun(Session& s, int argc, char** argv) {
 #endif
     std::optional<Folders> folders = PrepareFolders(o, argv[0]);
     if (!folders) return 2;
+    // Before anything in the folder is read: a second game would overwrite the first one's data.
+    if (std::string held; !LockDataFolder(folders->data, &held)) return Fault(held);
 
     AppState& app = AppState::Get();
     app.headless = o.headless;

@@ -280,9 +280,7 @@ void Controller::UsePowerUpButton(int index) {
         UsePowerUp(index, false);
         return;
     }
-    int coins = PersistenData::Coin();
-    if (coins < p->price) return;  // no stock and too few coins: nothing, silently
-    PersistenData::SetCoin(coins - p->price);
+    if (!PersistenData::SpendCoin(p->price)) return;  // no stock and too few coins: nothing, silently
     UsePowerUp(index, true);
 }
 

@@ -81,8 +81,8 @@ bool DailyMissionController::CollectPrize(int id) {
     // Only a finished mission pays: a collected flag is never stored for one that is not, so
     // paying there would pay on every press.
     if (m.Collected() || !m.IsDone()) return false;
-    PersistenData::AddCoin(m.Reward());
-    m.SetCollected(true);
+    // The reward and the collected flag as one: a run killed half-way neither loses nor repeats it.
+    PersistenData::AddCoin(m.Reward(), [&m] { m.SetCollected(true); });
     CheckMissions();
     return true;
 }

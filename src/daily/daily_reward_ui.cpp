@@ -84,8 +84,8 @@ int DailyRewardUI::TodayAmount() const {
 void DailyRewardUI::Grant(int coins) {
     if (collected_) return;
     collected_ = true;
-    PersistenData::AddCoin(coins);
-    PersistenData::SaveRewardProgress(rewardDay);
+    // The coins and the day's record as one: a run killed half-way neither loses nor repeats the reward.
+    PersistenData::AddCoin(coins, [this] { PersistenData::SaveRewardProgress(rewardDay); });
     Hide();
     if (auto* promo = FindObjectOfType<ZUPROMO>(true)) promo->ShowPromotion();
 }

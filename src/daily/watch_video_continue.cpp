@@ -69,9 +69,7 @@ bool WatchVideoContinue::WatchAdsToRevive() {
 
 void WatchVideoContinue::PayGoldToRevive() {
     if (!counting) return;
-    const int coins = PersistenData::Coin();
-    if (coins < kContinuePrice) return;
-    PersistenData::SetCoin(coins - kContinuePrice);
+    if (!PersistenData::SpendCoin(kContinuePrice)) return;
     counting = false;
     if (Action done = onWatchDoneEvent) done();
 }

@@ -1,6 +1,8 @@
 #include "match/ingame_ui.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "control/controller.h"
 #include "daily/watch_video_continue.h"
@@ -94,7 +96,18 @@ float Fraction(float current, float max) {
 LocalText LevelCaption(int level) { return Tr(Game::kLevelCaption, level + 1); }
 
 // Coins on the results screen are whole: products in single precision, rounded half to even.
-int RoundCoins(float v) { return Mathf::RoundToInt(v); }
+// A match far up the levels earns more than a balance holds: the coins stop at the top of the range.
+int RoundCoins(float v) {
+    if (!(v > 0)) return 0;
+    if (v >= 2147483520.0f) return std::numeric_limits<int>::max();  // the largest float below 2^31
+    return Mathf::RoundToInt(v);
+}
+
+// What the multiplier video adds, stopping at the top of the range as the balance does.
+int Multiplied(int coins, int multiplier) {
+    const long long product = static_cast<long long>(coins) * multiplier;
+    return static_cast<int>(std::clamp<long long>(product, 0, std::numeric_limits<int>::max()));
+}
 
 }  // namespace
 
@@ -338,10 +351,10 @@ void IngameUI::ShowGameStats(const CharacterInformation& info, int level, bool w
         lbWinOrLose->SetText(win ? "你赢了" : "你输了");
         lbWinOrLose->SetColor(win ? kWinColor : kLoseColor);
     }
-    PersistenData::SetCoin(PersistenData::Coin() + currentCoinEarned);
+    PersistenData::AddCoin(currentCoinEarned);
 
     currentMultiplier = Random::Range(kMinMultiplier, kMaxMultiplier + 1);
-    SetText(lbCoinVideo, "+" + std::to_string(currentCoinEarned * currentMultiplier));
+    SetText(lbCoinVideo, "+" + std::to_string(Multiplied(currentCoinEarned, currentMultiplier)));
     SetText(lbGetMulti, Tr("获得 x{0} 金币", currentMultiplier));
     ZUAD* ads = ZUAD::Find();
     // Nothing earned, nothing to multiply: a video for "+0" is not offered.
@@ -378,7 +391,7 @@ void IngameUI::RateNow() {
 void IngameUI::CloseRateDialog() { SetActive(RateDialog, false); }
 
 void IngameUI::AddVideoCoins() {
-    PersistenData::SetCoin(PersistenData::Coin() + currentCoinEarned * currentMultiplier);
+    PersistenData::AddCoin(Multiplied(currentCoinEarned, currentMultiplier));
     SetActive(x2CoinButton, false);
 }
 

@@ -29,7 +29,10 @@ struct MatchCoins {
     int kills = 0;
     int damage = 0;
     int headShots = 0;
-    int total() const { return level + kills + damage + headShots; }
+    int total() const {
+        const long long sum = static_cast<long long>(level) + kills + damage + headShots;
+        return sum > 2147483647LL ? 2147483647 : static_cast<int>(sum);
+    }
     bool operator==(const MatchCoins&) const = default;
 };
 

@@ -1,5 +1,6 @@
 // A quick-play match: four fighters, a count-down, waves on changing stages until the level's
 // points are reached or the player falls, the verdict and the results.
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "daily/watch_video_continue.h"
 #include "match/ingame_ui.h"
 #include "match/map.h"
+#include "platform/prefs.h"
 #include "daily/daily_mission_controller.h"
 #include "progress/backpack_ui.h"
 #include "progress/persisten_data.h"
@@ -306,14 +308,17 @@ Routine Game::coroEndgame() {
     RemoveProjectiles();
     if (playerController) playerController->gameObject()->SetActive(false);
     co_await Wait(kResultsAfter);
-    if (ingameUI) {
-        ingameUI->ShowTime("", kTextFade);
-        ingameUI->ShowPostGame(QuickplayMode::Level(), isWinQuickPlay);
-    }
-    if (isWinQuickPlay) {
-        QuickplayMode::SetLevel(QuickplayMode::Level() + 1);
-        KeepOpponentsAtLevel();
-    }
+    // The coins the results credit and the level a win moves on to, as one stored operation: a run
+    // killed between them would otherwise pay the same level again.
+    Prefs::Transaction([this] {
+        const int level = QuickplayMode::Level();
+        if (ingameUI) {
+            ingameUI->ShowTime("", kTextFade);
+            ingameUI->ShowPostGame(level, isWinQuickPlay);
+        }
+        if (isWinQuickPlay) QuickplayMode::SetLevel(std::min(level, QuickplayMode::kMaxLevel - 1) + 1);
+    });
+    if (isWinQuickPlay) KeepOpponentsAtLevel();
     if (shopcoin) shopcoin->ShowCoinTopRight(true);
     callingEndGame = false;
     inGameplay = false;

@@ -17,6 +17,8 @@ QuickplayMode::QuickplayMode(const std::vector<Ref<Map>>& pool) {
     }
 }
 
+static_assert(QuickplayMode::kMaxLevel == stored::kMaxQuickPlayLevel, "one bound for the stored level");
+
 int QuickplayMode::Level() { return stored::QuickPlayLevel.Get(); }
 void QuickplayMode::SetLevel(int level) { stored::QuickPlayLevel.Set(level); }
 int QuickplayMode::LastPlayedGroup() { return stored::LastPlayedGroup.Get(); }

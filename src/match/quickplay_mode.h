@@ -34,8 +34,9 @@ public:
     std::vector<int> playingGroup;           // the group rotation, front first
     std::vector<LevelData> levelByGroup;     // one record per stage of the pool
 
-    // Stored: the quick-play level, counted from 0 and shown from 1.
+    // Stored: the quick-play level, counted from 0 and shown from 1, at most kMaxLevel.
     static int Level();
+    static constexpr int kMaxLevel = 1000;
     static void SetLevel(int level);
     // Stored: the group of the stage chosen last (-1: none yet).
     static int LastPlayedGroup();

@@ -64,24 +64,30 @@ bool PersistenData::TutorialCompleted() { return stored::TutorialCompleted.GetFl
 void PersistenData::SetTutorialCompleted(bool completed) { stored::TutorialCompleted.SetFlag(completed); }
 
 int PersistenData::Coin() { return stored::UserCoin.Get(); }
-void PersistenData::SetCoin(int coins) {
-    // Both sides of the write in the log: what a killed run had stored can be checked against it.
-    Debug::Log(Format("coins: writing %d", coins));
-    stored::UserCoin.Set(coins);
-    Debug::Log(Format("coins: stored %d", coins));
-    OnCoinChange.Invoke(coins);
+
+void PersistenData::ChangeCoin(int balance, const std::function<void()>& alongside) {
+    Prefs::Transaction([&] {
+        // Both sides of the write in the log: what a killed run had stored can be checked against it.
+        Debug::Log(Format("coins: writing %d", balance));
+        stored::UserCoin.Set(balance);
+        if (alongside) alongside();
+    });
+    Prefs::AfterCommit([balance](bool inFile) {
+        if (inFile) Debug::Log(Format("coins: stored %d", balance));
+        else Debug::Log(Format("coins: %d kept in memory only; the store cannot be written now", balance));
+    });
+    OnCoinChange.Invoke(balance);
 }
 
-void PersistenData::AddCoin(int amount) {
-    if (amount < 0) return;
-    long long sum = static_cast<long long>(Coin()) + amount;
-    SetCoin(static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max())));
+void PersistenData::AddCoin(int amount, const std::function<void()>& record) {
+    long long sum = static_cast<long long>(Coin()) + std::max(amount, 0);
+    ChangeCoin(static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max())), record);
 }
 
-bool PersistenData::SpendCoin(int price) {
+bool PersistenData::SpendCoin(int price, const std::function<void()>& grant) {
     int balance = Coin();
     if (price < 0 || balance < price) return false;
-    SetCoin(balance - price);
+    ChangeCoin(balance - price, grant);
     return true;
 }
 

@@ -3,9 +3,15 @@
 // every read goes to the store (platform/prefs.h), so two readers never disagree. The keys and
 // defaults are in stored_keys.h.
 //
+// The coin balance changes only through AddCoin and SpendCoin, each one stored operation together
+// with what the coins pay for or what paid them, so a process killed at any moment keeps the
+// whole of it or none.
+//
 // Events carry the new value and are raised synchronously after the write, also when the value
 // did not change. A listener may read and write stored data, and add or remove listeners.
 #pragma once
+
+#include <functional>
 
 #include "platform/date.h"
 #include "platform/event.h"
@@ -16,14 +22,16 @@ class PersistenData {
 public:
     static bool TutorialCompleted();
     static void SetTutorialCompleted(bool completed);
+    // The balance; a stored one below 0 reads as 0, with a warning.
     static int Coin();
-    static void SetCoin(int coins);  // raises OnCoinChange
-    // Adds to the balance (a negative amount is ignored); a balance at the top of the 32-bit
-    // range stays there rather than wrapping.
-    static void AddCoin(int amount);
-    // Takes `price` from the balance when it covers it; false, and nothing changes, when it does
-    // not or the price is negative.
-    static bool SpendCoin(int price);
+    // Adds `amount` to the balance (a negative amount adds nothing; the balance stops at the top
+    // of the 32-bit range rather than wrapping) and runs `record`, the writes that say what paid
+    // it (a reward's date, a mission's flag), in the same store transaction. Raises OnCoinChange.
+    static void AddCoin(int amount, const std::function<void()>& record = {});
+    // Takes `price` from the balance when it covers it and runs `grant`, the writes of what it
+    // buys, in the same store transaction; false, and nothing runs or changes, when it does not
+    // or the price is negative. Raises OnCoinChange.
+    static bool SpendCoin(int price, const std::function<void()>& grant = {});
     static int Life();
     static void SetLife(int lives);  // raises OnLifeChange
     static bool Sound();
@@ -70,6 +78,9 @@ public:
     inline static Event<int> OnLifeChange;
     inline static Event<int> OnLanguageChange;
     inline static Event<bool> OnMusicChange;
+
+private:
+    static void ChangeCoin(int balance, const std::function<void()>& alongside);
 };
 
 }  // namespace rb

@@ -18,7 +18,9 @@ std::string PowerUp::PrefKey() const {
     return name ? stored::PowerUpStock.Name(*name) : stored::PowerUpStock.Name(static_cast<int>(type));
 }
 
-int PowerUp::Amount() const { return Prefs::GetInt(PrefKey(), stored::PowerUpStock.fallback); }
+int PowerUp::Amount() const {
+    return Prefs::GetInt(PrefKey(), stored::PowerUpStock.fallback, stored::PowerUpStock.min, stored::PowerUpStock.max);
+}
 void PowerUp::SetAmount(int amount) const { Prefs::SetInt(PrefKey(), amount); }
 
 }  // namespace rb

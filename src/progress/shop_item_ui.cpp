@@ -7,6 +7,7 @@
 #include "progress/persisten_data.h"
 #include "progress/shop_item_entry.h"
 #include "progress/storage.h"
+#include "progress/stored_keys.h"
 #include "services/zuad.h"
 #include "weapons/weapon.h"
 
@@ -364,8 +365,7 @@ void ShopItemUI::BuyWithCoin() {
     // upgrades away), is not bought.
     int price = ShownPrice();
     if (price <= 0 || ShownIsOwned()) return;
-    if (!PersistenData::SpendCoin(price)) return;
-    UnlockProcess();
+    PersistenData::SpendCoin(price, [this] { UnlockProcess(); });
 }
 
 void ShopItemUI::UnlockProcess() {
@@ -419,9 +419,11 @@ void ShopItemUI::UpgradeWeapon() {
 void ShopItemUI::ProccessUpgradeWeapon(bool pay) {
     if (!showingWeapon) return;
     int level = PersistenData::GetWeaponLevel(showingWeapon->id);
-    if (level < 0 || level == std::numeric_limits<int>::max()) return;
-    if (pay && !PersistenData::SpendCoin(showingWeapon->PriceUpgrade())) return;
-    PersistenData::SetWeaponLevel(showingWeapon->id, level + 1);
+    if (level < 0 || level >= stored::kMaxWeaponLevel) return;  // past the top the level would read as not owned
+    const int id = showingWeapon->id;
+    auto upgrade = [id, level] { PersistenData::SetWeaponLevel(id, level + 1); };
+    if (!pay) upgrade();
+    else if (!PersistenData::SpendCoin(showingWeapon->PriceUpgrade(), upgrade)) return;
     ShowItemData(showingWeapon.get());
 }
 

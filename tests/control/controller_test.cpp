@@ -303,7 +303,7 @@ TEST_F(Control, PowerUpsComeFromStockOrAreBoughtAtExactBalance) {
         Frames(2);
         const PowerUp& heal = Storage::instance()->powerUps[0];
         heal.SetAmount(c.stock);
-        PersistenData::SetCoin(price + c.coinsOverPrice);
+        test::SetBalance(price + c.coinsOverPrice);
         s->characterHealth->currentHealth = 30;
         s->isAlive = c.alive;
         int refreshes = 0;

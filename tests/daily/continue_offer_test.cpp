@@ -90,12 +90,12 @@ TEST_F(ContinueOffer, DecliningAtFourSecondsEndsTheMatchOnce) {
 }
 
 TEST_F(ContinueOffer, PayingExactlyTheThousandCoinsContinuesWithNothingLeft) {
-    PersistenData::SetCoin(999);
+    test::SetBalance(999);
     Fall();
     PressButton("ButtonPayToContinue");
     EXPECT_TRUE(offer->counting) << "short of the price, nothing happens and the count-down goes on";
     EXPECT_EQ(PersistenData::Coin(), 999);
-    PersistenData::SetCoin(1000);
+    test::SetBalance(1000);
     PressButton("ButtonPayToContinue");
     EXPECT_EQ(PersistenData::Coin(), 0);
     EXPECT_FALSE(offer->panel->activeSelf());

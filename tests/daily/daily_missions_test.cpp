@@ -157,7 +157,7 @@ TEST_F(Missions, WhatARowShows) {
 
 TEST_F(Missions, AFinishedMissionPaysOnceAndTheBadgeGoesWithIt) {
     Start({2024, 3, 9});
-    PersistenData::SetCoin(100);
+    test::SetBalance(100);
     const Mission& m = Slot0(MissionType::Kill, 20);
     missions->CheckMissions();
     EXPECT_FALSE(BadgeShown());

@@ -3,6 +3,7 @@
 // "Gameplay" scene driven by the match controller and pressed by button names.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,7 +95,7 @@ TEST_F(Hud, CoinRewardFollowsTheResultsTable) {
 }
 
 TEST_F(Hud, ResultsOfAWonMatchCreditTheCoinsAndWriteEveryLine) {
-    PersistenData::SetCoin(1000);
+    test::SetBalance(1000);
     ui->ShowGameStats(Tallies(3, 250.4f, 1), 0, true);
 
     EXPECT_EQ(Text(ui->lbMissionLevel), "关卡 1 完成");
@@ -123,7 +124,7 @@ TEST_F(Hud, ResultsOfAWonMatchCreditTheCoinsAndWriteEveryLine) {
 }
 
 TEST_F(Hud, ResultsOfALostMatchAreGreyAndHalved) {
-    PersistenData::SetCoin(0);
+    test::SetBalance(0);
     ui->ShowGameStats(Tallies(3, 250, 1), 0, false);
     EXPECT_EQ(Text(ui->lbWinOrLose), "你输了");
     EXPECT_EQ(ui->lbWinOrLose->color, Color::Bytes(200, 200, 200, 255));
@@ -136,7 +137,7 @@ TEST_F(Hud, ResultsOfALostMatchAreGreyAndHalved) {
 TEST_F(Hud, TheVideoMultiplierIsFourToTenAndAddsItsMultipleOnTop) {
     std::set<int> seen;
     for (int i = 0; i < 300; ++i) {
-        PersistenData::SetCoin(0);
+        test::SetBalance(0);
         ui->ShowGameStats(Tallies(0, 0, 0), 0, true);  // 18 coins
         ASSERT_GE(ui->currentMultiplier, 4);
         ASSERT_LE(ui->currentMultiplier, 10);
@@ -145,6 +146,18 @@ TEST_F(Hud, TheVideoMultiplierIsFourToTenAndAddsItsMultipleOnTop) {
         ASSERT_EQ(PersistenData::Coin(), (1 + ui->currentMultiplier) * 18);
     }
     EXPECT_EQ(seen.size(), 7u) << "every multiplier from 4 to 10 comes up";
+}
+
+TEST_F(Hud, AWinNearTheTopOfTheBalanceStopsThereAndNeverWraps) {
+    test::SetBalance(2147483547);
+    ui->ShowGameStats(Tallies(3, 250, 1), 0, true);  // 333 coins, 100 of room
+    EXPECT_EQ(PersistenData::Coin(), std::numeric_limits<int>::max());
+    ui->AddVideoCoins();
+    EXPECT_EQ(PersistenData::Coin(), std::numeric_limits<int>::max());
+    // A match far up the levels earns more than a balance holds, yet never a negative figure.
+    const MatchCoins far = IngameUI::CoinsFor(999, true, 500, 1e7f, 500);
+    EXPECT_GT(far.kills, 0);
+    EXPECT_EQ(far.total(), std::numeric_limits<int>::max());
 }
 
 TEST_F(Hud, OnlyAWonMatchSetsOffTheFireworks) {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/prefs.h"
 #include "support/store.h"
@@ -73,10 +75,22 @@ TEST_F(StoreValues, AKeyReadAsAnotherKindGivesTheDefaultAndWarnsOnce) {
     EXPECT_EQ(rb::Prefs::GetString("n", "d"), "d");
 }
 
-TEST_F(StoreValues, AnIntegerOutsideThirtyTwoBitsReadsAsTheDefault) {
-    Exec(store->path(), "INSERT INTO prefs VALUES('big', 5000000000)");
+TEST_F(StoreValues, IntegersOutsideTheirRangeReadAsTheDefaultWithOneWarningEach) {
+    const std::string file = store->path();
+    rb::InstallPreferenceStore(nullptr);
+    Exec(file, "INSERT INTO prefs VALUES('big', 5000000000), ('Weapon0', 2147483647), ('QuickPlayLevel', -100)");
+    store = rb::InstallPreferenceStore(rb::PreferenceStore::OpenFolder(dir.path));
     EXPECT_EQ(rb::Prefs::GetInt("big", -1), -1);
     EXPECT_TRUE(log->Warned("outside 32 bits"));
+    for (int read = 0; read < 3; ++read) {
+        EXPECT_EQ(rb::Prefs::GetInt("Weapon0", -1, -1, 1000), -1);
+        EXPECT_EQ(rb::Prefs::GetInt("QuickPlayLevel", 0, 0, 1000), 0);
+    }
+    EXPECT_EQ(log->warnings.size(), 3u) << ::testing::PrintToString(log->warnings);
+    EXPECT_TRUE(log->Warned("\"Weapon0\" holds 2147483647, outside -1 to 1000"));
+    // A value in range reads as it is, and the file keeps what it held.
+    EXPECT_EQ(rb::Prefs::GetInt("Weapon0", -1), 2147483647);
+    EXPECT_EQ(Pragma(file, "SELECT value FROM prefs WHERE key = 'QuickPlayLevel'"), "-100");
 }
 
 TEST_F(StoreValues, ARefusedWriteIsReportedAndKeepsTheOldValue) {
@@ -95,14 +109,31 @@ TEST_F(StoreValues, ValuesLastAcrossReopening) {
     EXPECT_EQ(rb::Prefs::GetString("DailyRewardDay", ""), "2024:3:9:4");
 }
 
-TEST_F(StoreValues, ASecondWriterIsSeenAtOnce) {
-    // Another process with the same file: nothing is cached between two reads.
-    auto other = rb::PreferenceStore::OpenFolder(dir.path);
-    EXPECT_EQ(rb::Prefs::GetInt("UserCoin", 0), 0);
-    other->SetInt("UserCoin", 77);
+TEST_F(StoreValues, ReadsComeFromMemoryWhileEveryWriteReachesTheFile) {
+    rb::Prefs::SetInt("UserCoin", 77);
+    EXPECT_EQ(Pragma(store->path(), "SELECT value FROM prefs WHERE key = 'UserCoin'"), "77");
+    // Written behind the store's back (no game does: one holds the folder), the file changes but
+    // the run goes on reading what it loaded and wrote itself; the next run reads the file.
+    Exec(store->path(), "UPDATE prefs SET value = 5 WHERE key = 'UserCoin'");
     EXPECT_EQ(rb::Prefs::GetInt("UserCoin", 0), 77);
-    rb::Prefs::SetInt("UserCoin", 78);
-    EXPECT_EQ(other->GetInt("UserCoin", 0), 78);
+    EXPECT_EQ(rb::PreferenceStore::OpenFolder(dir.path)->GetInt("UserCoin", 0), 5);
+}
+
+TEST_F(StoreValues, ATransactionCommitsOnceWhenItsOutermostPartReturns) {
+    std::vector<std::string> seen;
+    rb::Prefs::Transaction([&] {
+        rb::Prefs::SetInt("UserCoin", 800);
+        rb::Prefs::Transaction([&] { rb::Prefs::SetInt("PowerUpHeal", 4); });
+        rb::Prefs::AfterCommit([&](bool stored) { seen.push_back(stored ? "stored" : "kept"); });
+        // Inside, reads see the writes at once, and the file none of them yet.
+        EXPECT_EQ(rb::Prefs::GetInt("PowerUpHeal", 3), 4);
+        EXPECT_EQ(Pragma(store->path(), "SELECT count(*) FROM prefs"), "0");
+        EXPECT_TRUE(seen.empty());
+    });
+    EXPECT_EQ(seen, std::vector<std::string>{"stored"});
+    EXPECT_EQ(Pragma(store->path(), "SELECT group_concat(key || '=' || value) FROM (SELECT * FROM prefs ORDER BY key)"),
+              "PowerUpHeal=4,UserCoin=800");
+    EXPECT_EQ(store->unstored(), 0u);
 }
 
 TEST_F(StoreValues, TheFileIsAPlainWalDatabase) {

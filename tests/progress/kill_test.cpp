@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/prefs/preference_store.h"
+#include "support/store.h"
 #include "support/support.h"
 
 namespace rb::test {
@@ -21,19 +22,6 @@ namespace {
 int Kills() {
     const char* n = std::getenv("RAGBRAWL_KILLS");
     return n && std::atoi(n) > 0 ? std::atoi(n) : 24;
-}
-
-std::string IntegrityCheck(const std::string& file) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return result;
 }
 
 // The balances a killed run's store may hold: the last one stored, or the one being written after it.

@@ -2,6 +2,8 @@
 // the two date formats.
 #include "progress/persisten_data.h"
 
+#include <limits>
+
 #include "platform/prefs.h"
 #include "platform/text.h"
 #include "progress/stored_keys.h"
@@ -64,7 +66,7 @@ TEST_F(StoredData, OnlyAStoredOneReadsAsOn) {
     EXPECT_EQ(rb::Prefs::GetInt("Music", -5), 0);
 }
 
-TEST_F(StoredData, SettersWriteThenRaiseTheirEventEvenForTheSameValue) {
+TEST_F(StoredData, CoinAndMusicChangesWriteThenRaiseTheirEventEvenForTheSameValue) {
     std::vector<int> coins;
     std::vector<bool> music;
     int seenInListener = -1;
@@ -74,8 +76,8 @@ TEST_F(StoredData, SettersWriteThenRaiseTheirEventEvenForTheSameValue) {
     });
     auto musicToken = PersistenData::OnMusicChange.Add([&](bool v) { music.push_back(v); });
 
-    PersistenData::SetCoin(250);
-    PersistenData::SetCoin(PersistenData::Coin());
+    PersistenData::AddCoin(250);
+    PersistenData::AddCoin(0);
     EXPECT_EQ(coins, (std::vector<int>{250, 250}));
     EXPECT_EQ(seenInListener, 250);
     PersistenData::SetMusic(false);
@@ -85,6 +87,49 @@ TEST_F(StoredData, SettersWriteThenRaiseTheirEventEvenForTheSameValue) {
 
     PersistenData::OnCoinChange.Remove(coinToken);
     PersistenData::OnMusicChange.Remove(musicToken);
+}
+
+TEST_F(StoredData, TheBalanceStopsAtTheTopAndNeverGoesBelowZero) {
+    constexpr int kTop = std::numeric_limits<int>::max();
+    test::SetBalance(2147483547);
+    PersistenData::AddCoin(1000);
+    EXPECT_EQ(PersistenData::Coin(), kTop);
+    PersistenData::AddCoin(-5);
+    EXPECT_EQ(PersistenData::Coin(), kTop) << "a negative amount adds nothing";
+
+    int granted = 0;
+    test::SetBalance(100);
+    EXPECT_FALSE(PersistenData::SpendCoin(101, [&] { ++granted; }));
+    EXPECT_FALSE(PersistenData::SpendCoin(-1, [&] { ++granted; }));
+    EXPECT_EQ(granted, 0) << "nothing bought, nothing granted";
+    EXPECT_TRUE(PersistenData::SpendCoin(100, [&] { ++granted; }));
+    EXPECT_EQ(granted, 1);
+    EXPECT_EQ(PersistenData::Coin(), 0);
+
+    // A negative balance was not written by this game: it reads as none, with one warning.
+    rb::Prefs::SetInt("UserCoin", -2147474506);
+    EXPECT_EQ(PersistenData::Coin(), 0);
+    EXPECT_FALSE(PersistenData::SpendCoin(1));
+    PersistenData::AddCoin(10);
+    EXPECT_EQ(PersistenData::Coin(), 10);
+    EXPECT_EQ(log->warnings.size(), 1u) << ::testing::PrintToString(log->warnings);
+}
+
+TEST_F(StoredData, StoredValuesOutOfTheirRangeReadAsTheirDefaults) {
+    rb::Prefs::SetInt("Weapon0", std::numeric_limits<int>::max());
+    rb::Prefs::SetInt("QuickPlayLevel", -100);
+    rb::Prefs::SetInt("PowerUpHeal", -3);
+    rb::Prefs::SetInt("UsingWeapon", -7);
+    for (int read = 0; read < 2; ++read) {
+        EXPECT_EQ(PersistenData::GetWeaponLevel(0), -1) << "not owned";
+        EXPECT_EQ(stored::QuickPlayLevel.Get(), 0);
+        EXPECT_EQ(stored::PowerUpStock.Get("Heal"), 3);
+        EXPECT_EQ(PersistenData::UsingWeapon(), -1);
+    }
+    EXPECT_EQ(log->warnings.size(), 4u) << "one a key: " << ::testing::PrintToString(log->warnings);
+    // The highest level upgrades can reach, and the top of the stock, still read as stored.
+    rb::Prefs::SetInt("Weapon0", stored::kMaxWeaponLevel);
+    EXPECT_EQ(PersistenData::GetWeaponLevel(0), stored::kMaxWeaponLevel);
 }
 
 TEST_F(StoredData, LifeAndLanguageAnnounceTheirChanges) {

@@ -73,7 +73,7 @@ protected:
 };
 
 TEST_F(Shop, AWeaponBoughtWithTheExactBalanceIsOwnedAtLevelOne) {
-    PersistenData::SetCoin(300);
+    test::SetBalance(300);
     Open();
     Press("ButtonShopWeapon" + std::to_string(kPistol));
     EXPECT_EQ(shop->lbLevel->text, "尚未解锁");
@@ -97,7 +97,7 @@ TEST_F(Shop, AWeaponBoughtWithTheExactBalanceIsOwnedAtLevelOne) {
 }
 
 TEST_F(Shop, TooFewCoinsBuyNothing) {
-    PersistenData::SetCoin(299);
+    test::SetBalance(299);
     Open();
     Press("ButtonBuy");  // the pistol is shown first
     EXPECT_EQ(PersistenData::Coin(), 299);
@@ -106,7 +106,7 @@ TEST_F(Shop, TooFewCoinsBuyNothing) {
 
 TEST_F(Shop, CoinUpgradesRaiseTheLevelAndThePriceUntilTheVideoOne) {
     PersistenData::SetWeaponLevel(kPistol, 2);
-    PersistenData::SetCoin(100000);
+    test::SetBalance(100000);
     Open();
     Weapon* pistol = Storage::instance()->FindWeapon(kPistol);
     int paid = 0;
@@ -126,7 +126,7 @@ TEST_F(Shop, CoinUpgradesRaiseTheLevelAndThePriceUntilTheVideoOne) {
 
 TEST_F(Shop, TheVideoUpgradeIsGreyedWithoutAVideoAndPaysOnlyWhenWatched) {
     PersistenData::SetWeaponLevel(kPistol, 4);
-    PersistenData::SetCoin(1234);
+    test::SetBalance(1234);
     Open();
     auto* upgrade = shop->btnUpgrade->GetComponent<UIButton>();
     ASSERT_FALSE(CoinFace());
@@ -152,7 +152,7 @@ TEST_F(Shop, TheVideoUpgradeIsGreyedWithoutAVideoAndPaysOnlyWhenWatched) {
 }
 
 TEST_F(Shop, PowerUpsAreBoughtOneAtATimeIntoTheirStock) {
-    PersistenData::SetCoin(1000);
+    test::SetBalance(1000);
     Open();
     Press("ButtonShopPowerUps");
     EXPECT_EQ(shop->lbName->text, Storage::instance()->powerUps[0].itemName);
@@ -167,7 +167,7 @@ TEST_F(Shop, PowerUpsAreBoughtOneAtATimeIntoTheirStock) {
 
 TEST_F(Shop, BoughtOutfitsAreWornAtOnceAndTheWearButtonTakesThemOff) {
     PersistenData::SetOutfitLevel(0, 0);
-    PersistenData::SetCoin(800);  // outfit 2's price
+    test::SetBalance(800);  // outfit 2's price
     Open();
     Press("ButtonShopOutfits");
     EXPECT_EQ(shop->showingOutfit.id, 0) << "the worn outfit is shown first";
@@ -235,7 +235,7 @@ class Counter : public test::StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
-        PersistenData::SetCoin(1000);
+        test::SetBalance(1000);
         counter = Instantiate(LoadPrefab("CoinCounter"))->GetComponent<ShopCoinUI>();
         ASSERT_NE(counter, nullptr);
         Frames(1);
@@ -254,16 +254,16 @@ protected:
 };
 
 TEST_F(Counter, CountsTowardTheNewBalanceOverFifteenFrames) {
-    PersistenData::SetCoin(1300);
+    test::SetBalance(1300);
     std::vector<std::string> expected;
     for (int v = 1020; v <= 1300; v += 20) expected.push_back(std::to_string(v));
     expected.push_back("1300");  // and stays there
     EXPECT_EQ(Shown(16), expected);
 
-    PersistenData::SetCoin(1310);  // less than a coin a frame: at once
+    test::SetBalance(1310);  // less than a coin a frame: at once
     EXPECT_EQ(Shown(2), (std::vector<std::string>{"1310", "1310"}));
 
-    PersistenData::SetCoin(10);  // down by 86 a frame (1300 / 15, truncated), stopping exactly on the balance
+    test::SetBalance(10);  // down by 86 a frame (1300 / 15, truncated), stopping exactly on the balance
     std::vector<std::string> down = Shown(17);
     EXPECT_EQ(down.front(), "1224");
     EXPECT_EQ(down[14], "20");
@@ -276,7 +276,7 @@ TEST_F(Counter, FollowsTheLivesAndStepsAsideDuringAMatch) {
     EXPECT_EQ(counter->lbLife->text, "3");
     counter->ShowCoinTopRight(false);
     EXPECT_FALSE(counter->coinTopRight->activeSelf());
-    PersistenData::SetCoin(1150);
+    test::SetBalance(1150);
     Shown(15);
     counter->ShowCoinTopRight(true);
     EXPECT_EQ(counter->lbCoin->text, "1150") << "it counted on while hidden";

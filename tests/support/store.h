@@ -19,4 +19,11 @@ protected:
     PreferenceStore* store = nullptr;
 };
 
+// SQLite's integrity check of a store file, read-only: "ok" for a whole one.
+std::string IntegrityCheck(const std::string& file);
+
+// Puts the balance at `coins` for a test's start, as a store from an earlier run would hold it, and
+// tells the coin listeners. The game itself only adds and spends.
+void SetBalance(int coins);
+
 }  // namespace rb::test

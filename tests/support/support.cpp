@@ -69,6 +69,7 @@ LogRecorder::LogRecorder() {
     Debug::SetSink([this](LogKind k, std::string_view line) {
         if (k == LogKind::Warning) warnings.emplace_back(line);
         if (k == LogKind::Error) errors.emplace_back(line);
+        if (k != LogKind::Warning && k != LogKind::Error) lines.emplace_back(line);
     });
 }
 
@@ -82,6 +83,12 @@ bool LogRecorder::Warned(const std::string& part) const {
         for (auto& w : *list)
             if (w.find(part) != std::string::npos) return true;
     return false;
+}
+
+bool LogRecorder::Logged(const std::string& part) const {
+    for (auto& l : lines)
+        if (l.find(part) != std::string::npos) return true;
+    return Warned(part);
 }
 
 std::vector<std::string>& Trace() {

@@ -38,9 +38,12 @@ void WriteFile(const std::string& path, const std::string& bytes);
 struct LogRecorder {
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
+    std::vector<std::string> lines;  // the plain lines
     LogRecorder();
     ~LogRecorder();
     bool Warned(const std::string& part) const;
+    // Said in any line, plain, warning or error.
+    bool Logged(const std::string& part) const;
 };
 
 // A trace of named events, shared by the recording components of a test.

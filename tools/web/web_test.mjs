@@ -1,6 +1,6 @@
 // The browser build in headless Chromium: a served folder, an autoplayed visit that plays a wave,
-// a second visit that finds the first one's coins, a fight steered by several fingers at once, and
-// screenshots at a desktop's and a phone's size.
+// a second visit that finds the first one's coins, a fight steered by several fingers at once, a
+// second tab that says the game is open already, and screenshots at a desktop's and a phone's size.
 //
 //   node tools/web/web_test.mjs --dir build/web [--keep-shots DIR] [--seconds S]
 //
@@ -30,6 +30,9 @@ const kSecondVisitSeconds = 150;
 // The touch visit's run: longer than the menu, a fight and the presses take on a slow machine, so
 // the run never ends under the test (which closes the page once it has its figures).
 const kTouchSeconds = 120;
+// How long a second tab is watched after it found the data held: long enough that a game it wrongly
+// started would have drawn its first frame.
+const kSecondTabWatchMs = 5000;
 const kSeed = 3;
 // Loading the page (download, compile, the asset file) before the game's own clock starts.
 const kLoadAllowanceS = 90;
@@ -328,6 +331,28 @@ async function languageVisit({ base, lang, params }) {
   }
 }
 
+// A second tab on the data of a running game: the game's page with an embedded copy of itself (a
+// frame of the same site shares the tab's storage and its locks). The copy must say so on its page
+// and never start; the first plays on.
+async function secondTabVisit({ base, profile }) {
+  const b = await Browser.launch({ width: kDesktop.width, height: kDesktop.height, profile });
+  try {
+    await b.navigate(pageUrl(base, { seconds: kSecondVisitSeconds, seed: kSeed }));
+    await b.waitFor('typeof window.ragbrawlProbes === "function" && window.ragbrawlProbes() !== null', { timeoutMs: kLoadAllowanceS * 1000, what: 'the first tab\'s game' });
+    await b.evaluate(`(() => { const f = document.createElement('iframe'); f.id = 'secondTab';
+      f.src = ${JSON.stringify(pageUrl(base, { seconds: kSecondVisitSeconds, seed: kSeed }))}; document.body.appendChild(f); return true; })()`);
+    const frame = "document.getElementById('secondTab').contentWindow";
+    await b.waitFor(`(() => { const w = ${frame}; return !!(w && w.Module && w.Module.ragbrawlSecondTab); })()`, { timeoutMs: kLoadAllowanceS * 1000, what: 'the second tab finding the data held' });
+    await sleep(kSecondTabWatchMs);
+    const started = await b.evaluate(`(() => { const w = ${frame}; return typeof w.ragbrawlProbes === 'function' && w.ragbrawlProbes() !== null; })()`);
+    const says = await b.evaluate(`${frame}.document.body.innerText`);
+    const firstPlays = (await liveProbes(b)) !== null && !(await b.evaluate('window.ragbrawlDone === true && (window.ragbrawlExitCode ?? 0) !== 0'));
+    return { started, says, firstPlays, troubles: troubles(b) };
+  } finally {
+    await b.close();
+  }
+}
+
 // ------------------------------------------------------------------------------------------------
 // Where a button is: its place in the reference layout, summed down its prefab, then the layout
 // rule (scaled by min(width / 1280, height / 720) about the canvas's centre, y up).
@@ -560,6 +585,15 @@ async function main() {
       if (v.error) fail(c.name, v.error.message);
       else check(c.name, v.language === c.want && v.untranslated === 0 && v.troubles.length === 0,
         `text_language ${v.language} (want ${c.want}), untranslated_texts ${v.untranslated}, navigator.languages ${v.languages}${v.troubles.length ? `; ${v.troubles.slice(0, 3).join(' || ')}` : ''}`);
+    }
+
+    // 4b. A second tab on the same data says so and does not play.
+    const vTab = await secondTabVisit({ base: server.url, profile }).catch((e) => ({ error: e }));
+    if (vTab.error) fail('second tab', vTab.error.message);
+    else {
+      check('second tab: says the game is open elsewhere and does not start', !vTab.started && /already open in another tab/.test(vTab.says),
+        `started ${vTab.started}; its page says: ${JSON.stringify(vTab.says.slice(0, 160))}`);
+      check('second tab: the first tab plays on', vTab.firstPlays, `the first tab's probes ${vTab.firstPlays ? 'still live' : 'gone'}`);
     }
 
     // 5. The screenshots, one set per size.

@@ -24,18 +24,28 @@ namespace {
 constexpr int kBusyTimeoutMs = 2000;
 constexpr int kFormatVersion = 1;
 
-// Faults that say nothing about the file itself: the file is left where it is.
+// Faults that say nothing about the file itself: the file is left where it is. A full disk shows
+// as SQLITE_FULL, or as an I/O error when it is the journal's index that cannot grow.
 bool IsTransient(int code) {
     switch (code & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
         case SQLITE_NOMEM:
         case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_PROTOCOL:
         case SQLITE_READONLY:
         case SQLITE_INTERRUPT: return true;
         default: return false;
     }
 }
+
+// What SQLite says only of a file that really is damaged.
+bool IsDamage(int code) { return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB; }
+
+// How often changes kept in memory are tried again: soon after space is freed, yet rarely enough
+// that a disk that stays full costs nothing a player would notice.
+constexpr auto kRetryInterval = std::chrono::seconds(2);
 
 // The outcome of opening and checking one database.
 struct Attempt {
@@ -98,8 +108,7 @@ bool Query(Attempt& a, const char* sql, std::string* row = nullptr) {
 }
 
 bool Prepare(Attempt& a) {
-    int rc = sqlite3_prepare_v3(a.db, "SELECT typeof(value), value FROM prefs WHERE key = ?1", -1,
-                                SQLITE_PREPARE_PERSISTENT, &a.get, nullptr);
+    int rc = sqlite3_prepare_v2(a.db, "SELECT key, value FROM prefs", -1, &a.get, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_prepare_v3(a.db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1,
                                 SQLITE_PREPARE_PERSISTENT, &a.set, nullptr);
@@ -209,22 +218,37 @@ Attempt OpenForReading(const fs::path& file, bool useJournal) {
     return a;
 }
 
-// Copies every value of `from` (an OpenForReading attempt) into the store `to`; how many, or -1.
-int CopyValues(Attempt& from, Attempt& to) {
-    if (!from.get) return 0;
-    int n = 0;
+// Every row of a prepared "SELECT key, value FROM prefs"; false (and `a` says why) on a fault.
+bool LoadValues(Attempt& a, PreferenceStore::Values& out) {
+    if (!a.get) return true;
+    using Kind = PreferenceStore::Value::Kind;
     int rc;
-    while ((rc = sqlite3_step(from.get)) == SQLITE_ROW) {
-        sqlite3_bind_value(to.set, 1, sqlite3_column_value(from.get, 0));
-        sqlite3_bind_value(to.set, 2, sqlite3_column_value(from.get, 1));
-        int wrote = sqlite3_step(to.set);
-        sqlite3_reset(to.set);
-        if (wrote != SQLITE_DONE) return Failed(to, wrote), -1;
-        ++n;
+    while ((rc = sqlite3_step(a.get)) == SQLITE_ROW) {
+        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(a.get, 0));
+        std::string key(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(a.get, 0)));
+        PreferenceStore::Value v;
+        switch (sqlite3_column_type(a.get, 1)) {
+            case SQLITE_INTEGER:
+                v.kind = Kind::Integer;
+                v.integer = sqlite3_column_int64(a.get, 1);
+                break;
+            case SQLITE_FLOAT:
+                v.kind = Kind::Real;
+                v.real = sqlite3_column_double(a.get, 1);
+                break;
+            case SQLITE_TEXT: {
+                v.kind = Kind::Text;
+                const unsigned char* t = sqlite3_column_text(a.get, 1);
+                v.text.assign(t ? reinterpret_cast<const char*>(t) : "", static_cast<std::size_t>(sqlite3_column_bytes(a.get, 1)));
+                break;
+            }
+            default: v.text = sqlite3_column_type(a.get, 1) == SQLITE_BLOB ? "blob" : "null"; break;
+        }
+        out.insert_or_assign(std::move(key), std::move(v));
     }
-    sqlite3_clear_bindings(to.set);
-    if (rc != SQLITE_DONE) return Failed(from, rc), -1;
-    return n;
+    sqlite3_reset(a.get);
+    if (rc != SQLITE_DONE) return Failed(a, rc);
+    return true;
 }
 
 std::string Stamp() {
@@ -275,62 +299,89 @@ std::string MoveAside(const fs::path& file, std::string* error) {
 }  // namespace
 
 struct StoreOpener {
+    // Hands the connection of an open, checked database to `store`, which writes through it from now on.
+    static void Adopt(PreferenceStore& store, Attempt& a) {
+        sqlite3_finalize(a.get);
+        store.db_ = a.db;
+        store.set_ = a.set;
+        a.db = nullptr;
+        a.get = a.set = nullptr;
+    }
+
+    // The store on an open, checked database; null (and `a` says why) when its values cannot be read.
     static std::unique_ptr<PreferenceStore> Make(Attempt& a, std::string path) {
-        auto* s = new PreferenceStore(a.db, a.get, a.set, std::move(path));
+        PreferenceStore::Values values;
+        if (!LoadValues(a, values)) {
+            a.Close();
+            return nullptr;
+        }
+        sqlite3_finalize(a.get);
+        auto* s = new PreferenceStore(a.db, a.set, std::move(path), std::move(values));
         a.db = nullptr;
         a.get = a.set = nullptr;
         return std::unique_ptr<PreferenceStore>(s);
     }
 
-    // A store in memory that holds every value of `file`, which this run may read but not write
-    // (`why`); null, with `fault` telling why, when the file cannot be read either.
-    static std::unique_ptr<PreferenceStore> ReadOnlyCopy(const fs::path& file, const std::string& why, Attempt& fault) {
+    // Every value of `file`, read without writing anything beside it; false, with `fault` telling
+    // why, when the file cannot be read. `note` tells what was left unread.
+    static bool Read(const fs::path& file, PreferenceStore::Values& values, Attempt& fault, std::string& note) {
         std::error_code ec;
         auto journalSize = fs::file_size(file.string() + "-wal", ec);
         bool journal = !ec && journalSize > 0;
         Attempt r = OpenForReading(file, journal);
-        std::string note;
-        if (!r && journal && IsUnwritable(r)) {
+        if (!r && journal && (IsUnwritable(r) || IsTransient(r.code))) {
             r = OpenForReading(file, false);
             note = "; its journal cannot be read, so the last changes kept in it are not seen";
         }
-        if (!r) {
-            fault = r;
-            return nullptr;
-        }
-        Attempt m = Open(":memory:", true);
-        int copied = m ? CopyValues(r, m) : -1;
-        if (copied < 0) {
-            fault = r ? m : r;
-            r.Close();
-            m.Close();
-            return nullptr;
-        }
-        r.Close();
+        bool ok = r && LoadValues(r, values);
+        if (!ok) fault = r;
+        else r.Close();
+        return ok;
+    }
+
+    // A store in memory that holds every value of `file`, which this run may read but not write
+    // (`why`); null, with `fault` telling why, when the file cannot be read either.
+    static std::unique_ptr<PreferenceStore> ReadOnlyCopy(const fs::path& file, const std::string& why, Attempt& fault) {
+        PreferenceStore::Values values;
+        std::string note;
+        if (!Read(file, values, fault, note)) return nullptr;
         Debug::LogWarning("prefs: " + file.string() + " can be read but not written (" + why + "); this run reads the " +
-                          std::to_string(copied) + " values it holds and keeps every change in memory only" + note);
-        return Make(m, "");
+                          std::to_string(values.size()) + " values it holds and keeps every change in memory only" + note);
+        return std::unique_ptr<PreferenceStore>(new PreferenceStore(nullptr, nullptr, "", std::move(values)));
+    }
+
+    // The file, which cannot be opened for writing now (`why`: a full disk, an I/O fault), read into
+    // memory and kept where it is: changes wait in memory until it can be written. Null, with
+    // `fault`, when it cannot even be read.
+    static std::unique_ptr<PreferenceStore> Waiting(const fs::path& file, const std::string& why, Attempt& fault) {
+        PreferenceStore::Values values;
+        std::string note;
+        if (!Read(file, values, fault, note)) return nullptr;
+        Debug::LogError("prefs: cannot write " + file.string() + " now (" + why + "); this run reads the " +
+                        std::to_string(values.size()) + " values it holds, keeps changes in memory and stores them " +
+                        "once the file can be written" + note);
+        auto store = std::unique_ptr<PreferenceStore>(new PreferenceStore(nullptr, nullptr, file.string(), std::move(values)));
+        store->faultSaid_ = true;
+        store->lastTry_ = std::chrono::steady_clock::now();
+        return store;
     }
 };
 
-PreferenceStore::PreferenceStore(sqlite3* db, sqlite3_stmt* get, sqlite3_stmt* set, std::string path)
-    : db_(db), get_(get), set_(set), path_(std::move(path)) {}
+PreferenceStore::PreferenceStore(sqlite3* db, sqlite3_stmt* set, std::string path, Values values)
+    : db_(db), set_(set), path_(std::move(path)), values_(std::move(values)) {}
 
 PreferenceStore::~PreferenceStore() {
-    sqlite3_finalize(get_);
+    // A last try for what a fault kept in memory: the disk may have room again by now.
+    if (!pending_.empty() && !Flush())
+        Debug::LogError("prefs: " + std::to_string(pending_.size()) + " changes of this run could not be stored in " + path_ +
+                        " and are lost");
     sqlite3_finalize(set_);
     // Closing the last connection checkpoints the WAL into the main file and removes it.
-    sqlite3_close_v2(db_);
+    if (db_) sqlite3_close_v2(db_);
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::OpenInMemory() {
-    Attempt a = Open(":memory:", true);
-    if (!a) {
-        // Only an exhausted process gets here; nothing sensible is left to do.
-        Debug::LogError("prefs: cannot open a store in memory: " + a.error);
-        std::abort();
-    }
-    return StoreOpener::Make(a, "");
+    return std::unique_ptr<PreferenceStore>(new PreferenceStore(nullptr, nullptr, "", {}));
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::OpenFolder(const std::string& folder) {
@@ -345,7 +396,9 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFolder(const std::string& 
     fs::path file = fs::path(folder) / kFileName;
 
     Attempt a = Open(file.string());
-    if (a) return StoreOpener::Make(a, file.string());
+    if (a) {
+        if (auto store = StoreOpener::Make(a, file.string())) return store;
+    }
     // The folder is there (made above) and the file is not: what failed is making it.
     bool cannotCreate = (a.code & 0xff) == SQLITE_CANTOPEN && !Exists(file);
     if (cannotCreate || IsUnwritable(a)) {
@@ -362,8 +415,17 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFolder(const std::string& 
         a.code = fault.code;
         a.osError = fault.osError;
         a.error = fault.error;
+    } else if (IsTransient(a.code) && (a.code & 0xff) != SQLITE_BUSY && (a.code & 0xff) != SQLITE_LOCKED) {
+        // A full disk or an I/O fault: the values are there, only writing them must wait. (A file
+        // another program is writing cannot be read safely past its lock: that one is left alone.)
+        Attempt fault;
+        if (auto store = StoreOpener::Waiting(file, a.error, fault)) return store;
+        if (IsDamage(fault.code)) {
+            a.code = fault.code;
+            a.error = fault.error;
+        }
     }
-    if (IsTransient(a.code) || IsUnwritable(a))
+    if (!IsDamage(a.code) && (IsTransient(a.code) || IsUnwritable(a)))
         return inMemory("cannot open " + file.string() + " (" + a.error + "); the file is left as it is");
 
     std::string error;
@@ -373,20 +435,19 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFolder(const std::string& 
     Debug::LogWarning("prefs: " + file.string() + " was damaged or unreadable (" + a.error + "); kept it as " + moved +
                       " and started a fresh store");
     Attempt b = Open(file.string());
-    if (!b) return inMemory("cannot create a fresh " + file.string() + " (" + b.error + ")");
-    auto store = StoreOpener::Make(b, file.string());
+    std::unique_ptr<PreferenceStore> store = b ? StoreOpener::Make(b, file.string()) : nullptr;
+    if (!store) return inMemory("cannot create a fresh " + file.string() + " (" + b.error + ")");
     store->movedAside_ = moved;
     return store;
 }
 
-bool PreferenceStore::Seek(std::string_view key) {
-    sqlite3_reset(get_);
-    BindText(get_, 1, key);
-    int rc = sqlite3_step(get_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) WarnOnce(key, std::string("cannot be read: ") + sqlite3_errmsg(db_));
-    sqlite3_reset(get_);
-    return false;
+// ---------------------------------------------------------------------------------------------
+// Reads, from memory
+// ---------------------------------------------------------------------------------------------
+
+const PreferenceStore::Value* PreferenceStore::Find(std::string_view key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
 }
 
 void PreferenceStore::WarnOnce(std::string_view key, const std::string& what) {
@@ -395,82 +456,219 @@ void PreferenceStore::WarnOnce(std::string_view key, const std::string& what) {
     Debug::LogWarning("prefs: \"" + std::string(key) + "\" " + what + "; reading the default");
 }
 
-int PreferenceStore::GetInt(std::string_view key, int defaultValue) {
-    if (!Seek(key)) return defaultValue;
-    int result = defaultValue;
-    if (sqlite3_column_type(get_, 1) == SQLITE_INTEGER) {
-        sqlite3_int64 v = sqlite3_column_int64(get_, 1);
-        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-            result = static_cast<int>(v);
-        else
-            WarnOnce(key, "holds an integer outside 32 bits");
-    } else {
-        WarnOnce(key, std::string("holds a ") + reinterpret_cast<const char*>(sqlite3_column_text(get_, 0)) +
-                          " where an integer was expected");
+namespace {
+// The kind of a stored value with its article, as the warnings name it.
+std::string KindName(const PreferenceStore::Value& v) {
+    switch (v.kind) {
+        case PreferenceStore::Value::Kind::Integer: return "an integer";
+        case PreferenceStore::Value::Kind::Real: return "a real";
+        case PreferenceStore::Value::Kind::Text: return "a text";
+        case PreferenceStore::Value::Kind::Other: break;
     }
-    sqlite3_reset(get_);
-    return result;
+    return "a " + v.text;
+}
+}  // namespace
+
+int PreferenceStore::GetInt(std::string_view key, int defaultValue) {
+    return GetInt(key, defaultValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+int PreferenceStore::GetInt(std::string_view key, int defaultValue, int min, int max) {
+    const Value* v = Find(key);
+    if (!v) return defaultValue;
+    if (v->kind != Value::Kind::Integer) {
+        WarnOnce(key, "holds " + KindName(*v) + " where an integer was expected");
+        return defaultValue;
+    }
+    if (v->integer < std::numeric_limits<int>::min() || v->integer > std::numeric_limits<int>::max()) {
+        WarnOnce(key, "holds an integer outside 32 bits");
+        return defaultValue;
+    }
+    if (v->integer < min || v->integer > max) {
+        WarnOnce(key, "holds " + std::to_string(v->integer) + ", outside " + std::to_string(min) + " to " + std::to_string(max));
+        return defaultValue;
+    }
+    return static_cast<int>(v->integer);
 }
 
 float PreferenceStore::GetFloat(std::string_view key, float defaultValue) {
-    if (!Seek(key)) return defaultValue;
-    float result = defaultValue;
-    int type = sqlite3_column_type(get_, 1);
-    if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
-        result = static_cast<float>(sqlite3_column_double(get_, 1));
-    else
-        WarnOnce(key, std::string("holds a ") + reinterpret_cast<const char*>(sqlite3_column_text(get_, 0)) +
-                          " where a number was expected");
-    sqlite3_reset(get_);
-    return result;
+    const Value* v = Find(key);
+    if (!v) return defaultValue;
+    if (v->kind == Value::Kind::Real) return static_cast<float>(v->real);
+    if (v->kind == Value::Kind::Integer) return static_cast<float>(static_cast<double>(v->integer));
+    WarnOnce(key, "holds " + KindName(*v) + " where a number was expected");
+    return defaultValue;
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) {
-    if (!Seek(key)) return std::string(defaultValue);
-    std::string result(defaultValue);
-    if (sqlite3_column_type(get_, 1) == SQLITE_TEXT) {
-        const unsigned char* t = sqlite3_column_text(get_, 1);
-        result.assign(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(get_, 1)));
-    } else {
-        WarnOnce(key, std::string("holds a ") + reinterpret_cast<const char*>(sqlite3_column_text(get_, 0)) +
-                          " where a text was expected");
-    }
-    sqlite3_reset(get_);
-    return result;
+    const Value* v = Find(key);
+    if (!v) return std::string(defaultValue);
+    if (v->kind == Value::Kind::Text) return v->text;
+    WarnOnce(key, "holds " + KindName(*v) + " where a text was expected");
+    return std::string(defaultValue);
 }
 
-bool PreferenceStore::HasKey(std::string_view key) {
-    bool found = Seek(key);
-    sqlite3_reset(get_);
-    return found;
-}
+bool PreferenceStore::HasKey(std::string_view key) { return Find(key) != nullptr; }
 
-void PreferenceStore::Write(std::string_view key, std::string_view kind) {
-    int rc = sqlite3_step(set_);
-    if (rc != SQLITE_DONE)
-        Debug::LogError("prefs: cannot store the " + std::string(kind) + " \"" + std::string(key) + "\": " + sqlite3_errmsg(db_));
-    sqlite3_reset(set_);
-    sqlite3_clear_bindings(set_);
-    if (!inMemory()) DataFolderWritten();
-}
+// ---------------------------------------------------------------------------------------------
+// Writes: to memory at once, then to the file
+// ---------------------------------------------------------------------------------------------
 
 void PreferenceStore::SetInt(std::string_view key, int value) {
-    BindText(set_, 1, key);
-    sqlite3_bind_int64(set_, 2, value);
-    Write(key, "integer");
+    Value v;
+    v.kind = Value::Kind::Integer;
+    v.integer = value;
+    Write(key, std::move(v));
 }
 
 void PreferenceStore::SetFloat(std::string_view key, float value) {
-    BindText(set_, 1, key);
-    // SQLite stores NaN as NULL, which the table refuses; the refusal is reported like any other.
-    sqlite3_bind_double(set_, 2, static_cast<double>(value));
-    Write(key, "float");
+    // SQLite would store NaN as NULL, which reads back as nothing at all.
+    if (std::isnan(value)) {
+        Debug::LogError("prefs: cannot store the float \"" + std::string(key) + "\": it is not a number");
+        return;
+    }
+    Value v;
+    v.kind = Value::Kind::Real;
+    v.real = static_cast<double>(value);
+    Write(key, std::move(v));
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
-    BindText(set_, 1, key);
-    BindText(set_, 2, value);
-    Write(key, "text");
+    Value v;
+    v.kind = Value::Kind::Text;
+    v.text.assign(value.data() ? value.data() : "", value.size());
+    Write(key, std::move(v));
+}
+
+void PreferenceStore::Write(std::string_view key, Value value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) it = values_.emplace(std::string(key), Value{}).first;
+    it->second = std::move(value);
+    if (inMemory() || depth_ > 0) {
+        if (!inMemory()) pending_.emplace(it->first);
+        return;
+    }
+    pending_.emplace(it->first);
+    // While a fault holds, a write waits for the next try rather than failing on every frame.
+    if (faultSaid_) Retry();
+    else Flush();
+}
+
+void PreferenceStore::Transaction(const std::function<void()>& operation) {
+    ++depth_;
+    operation();
+    if (--depth_ > 0) return;
+    if (!pending_.empty()) {
+        if (faultSaid_) Retry();
+        else Flush();
+    }
+    std::vector<std::function<void(bool)>> then;
+    then.swap(afterCommit_);
+    for (auto& f : then) f(AllStored());
+}
+
+void PreferenceStore::AfterCommit(std::function<void(bool stored)> then) {
+    if (depth_ > 0) afterCommit_.push_back(std::move(then));
+    else then(AllStored());
+}
+
+bool PreferenceStore::Retry(bool now) {
+    if (pending_.empty()) return true;
+    if (depth_ > 0 || inMemory()) return false;
+    if (!now && std::chrono::steady_clock::now() - lastTry_ < kRetryInterval) return false;
+    return Flush();
+}
+
+namespace {
+void Bind(sqlite3_stmt* st, std::string_view key, const PreferenceStore::Value& v) {
+    using Kind = PreferenceStore::Value::Kind;
+    BindText(st, 1, key);
+    switch (v.kind) {
+        case Kind::Integer: sqlite3_bind_int64(st, 2, v.integer); break;
+        case Kind::Real: sqlite3_bind_double(st, 2, v.real); break;
+        case Kind::Text: BindText(st, 2, v.text); break;
+        case Kind::Other: break;  // only read from the file, never written
+    }
+}
+
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+}  // namespace
+
+bool PreferenceStore::Flush() {
+    lastTry_ = std::chrono::steady_clock::now();
+    if (pending_.empty()) return true;
+    if (!db_ && !Reconnect()) return false;
+    int rc = Exec(db_, "BEGIN IMMEDIATE");
+    for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it) {
+        const Value* v = Find(*it);
+        if (!v || v->kind == Value::Kind::Other) continue;
+        Bind(set_, *it, *v);
+        rc = sqlite3_step(set_);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        sqlite3_reset(set_);
+        sqlite3_clear_bindings(set_);
+    }
+    if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
+    if (rc != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(db_);
+        const std::string what = sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+        WriteFault(code != SQLITE_OK ? code : rc, what);
+        return pending_.empty();
+    }
+    pending_.clear();
+    if (faultSaid_) {
+        Debug::Log("prefs: the changes kept in memory are stored in " + path_ + " now");
+        faultSaid_ = false;
+    }
+    DataFolderWritten();
+    return true;
+}
+
+bool PreferenceStore::Reconnect() {
+    Attempt a = Open(path_);
+    Values fresh;
+    if (a && LoadValues(a, fresh)) {
+        // What the file holds, with this run's changes over it.
+        for (const std::string& key : pending_)
+            if (const Value* v = Find(key)) fresh.insert_or_assign(key, *v);
+        values_ = std::move(fresh);
+        StoreOpener::Adopt(*this, a);
+        return true;
+    }
+    WriteFault(a.code, a.error);
+    a.Close();
+    return false;
+}
+
+void PreferenceStore::WriteFault(int code, const std::string& what) {
+    if (IsDamage(code) && RecoverFromDamage(what)) return;
+    if (faultSaid_) return;
+    faultSaid_ = true;
+    Debug::LogError("prefs: cannot write " + path_ + " (" + what + "); " + std::to_string(pending_.size()) +
+                    " changes are kept in memory and stored once the file can be written");
+}
+
+// The file turned out damaged while the run holds every value in memory: it is moved aside and the
+// whole copy goes into a fresh file.
+bool PreferenceStore::RecoverFromDamage(const std::string& what) {
+    if (!movedAside_.empty()) return false;  // once a run: a fresh file that fails too is not damage of its own
+    sqlite3_finalize(set_);
+    if (db_) sqlite3_close_v2(db_);
+    set_ = nullptr;
+    db_ = nullptr;
+    std::string error;
+    std::string moved = MoveAside(path_, &error);
+    if (moved.empty()) return false;
+    movedAside_ = moved;
+    Attempt b = Open(path_);
+    if (!b) return false;
+    StoreOpener::Adopt(*this, b);
+    for (const auto& [key, value] : values_)
+        if (value.kind != Value::Kind::Other) pending_.insert(key);
+    Debug::LogWarning("prefs: " + path_ + " was found damaged while writing (" + what + "); kept it as " + moved +
+                      " and stored this run's " + std::to_string(pending_.size()) + " values in a fresh store");
+    return Flush();
 }
 
 }  // namespace rb

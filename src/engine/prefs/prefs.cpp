@@ -19,6 +19,8 @@ PreferenceStore* InstallPreferenceStore(std::unique_ptr<PreferenceStore> store) 
     return Active().get();
 }
 
+PreferenceStore* InstalledPreferenceStore() { return Active().get(); }
+
 PreferenceStore& ActivePreferenceStore() {
     auto& store = Active();
     if (!store) {
@@ -29,6 +31,9 @@ PreferenceStore& ActivePreferenceStore() {
 }
 
 int Prefs::GetInt(std::string_view key, int defaultValue) { return ActivePreferenceStore().GetInt(key, defaultValue); }
+int Prefs::GetInt(std::string_view key, int defaultValue, int min, int max) {
+    return ActivePreferenceStore().GetInt(key, defaultValue, min, max);
+}
 float Prefs::GetFloat(std::string_view key, float defaultValue) { return ActivePreferenceStore().GetFloat(key, defaultValue); }
 std::string Prefs::GetString(std::string_view key, std::string_view defaultValue) {
     return ActivePreferenceStore().GetString(key, defaultValue);
@@ -37,5 +42,7 @@ void Prefs::SetInt(std::string_view key, int value) { ActivePreferenceStore().Se
 void Prefs::SetFloat(std::string_view key, float value) { ActivePreferenceStore().SetFloat(key, value); }
 void Prefs::SetString(std::string_view key, std::string_view value) { ActivePreferenceStore().SetString(key, value); }
 bool Prefs::HasKey(std::string_view key) { return ActivePreferenceStore().HasKey(key); }
+void Prefs::Transaction(const std::function<void()>& operation) { ActivePreferenceStore().Transaction(operation); }
+void Prefs::AfterCommit(std::function<void(bool stored)> then) { ActivePreferenceStore().AfterCommit(std::move(then)); }
 
 }  // namespace rb

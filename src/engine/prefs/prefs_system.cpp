@@ -10,6 +10,10 @@ public:
     const char* Name() const override { return "prefs"; }
     void Init(const EngineOptions& o) override { InstallPreferenceStore(PreferenceStore::OpenFolder(o.dataDir)); }
     void Shutdown() override { InstallPreferenceStore(nullptr); }
+    // Changes a full disk kept in memory are tried again now and then, also while nothing is written.
+    void AfterLateUpdate() override {
+        if (PreferenceStore* store = InstalledPreferenceStore()) store->Retry();
+    }
 };
 PrefsSystem prefsSystem;
 // Before every other facility, so that their start-up may read stored settings.

@@ -166,7 +166,7 @@ TEST(BadFiles, AreRefusedWithOneLineBeforeTheFirstFrame) {
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     const std::string longName(300, 'S');
     // Each odd folder has the game's texts, so the one line said is about what is wrong with it.
-    for (const fs::path folder : {odd, dir / "loop", dir / "flat"}) fs::create_symlink(Source("assets/text"), folder / "text");
+    for (const fs::path& folder : {odd, fs::path(dir / "loop"), fs::path(dir / "flat")}) fs::create_symlink(Source("assets/text"), folder / "text");
 
     struct Case {
         std::vector<std::string> args;

@@ -18,6 +18,8 @@ struct EngineOptions {
     float captureEvery = 1.0f; // seconds of game time between captured frames
     std::string inputFile;     // timed presses to replay, empty for none
     bool autoplay = false;
+    std::string autoplayMode = "quick";  // quick or versus
+    int autoplayPlayers = 2;             // versus: the people the pilot plays for
     // What the simulated advert viewer does when nobody watches (headless, autoplay): watch, skip,
     // nofill or fail.
     std::string ads = "watch";

@@ -45,7 +45,7 @@ def button(name, pos, w, h, depth, method, text=None, size=32, spr="bt_select", 
 
 
 def seat_card(i):
-    return obj(f"Seat{i}", (SEAT_X[i], 95), [sprite("panel", 270, 150, 12, sliced=24, id=f"seatCard{i}")], [
+    return obj(f"Seat{i}", (SEAT_X[i], 95), [sprite("bt_select", 270, 150, 12, sliced=30, id=f"seatCard{i}")], [
         obj("Name", (0, 30), [label(f"玩家 {i + 1}", 240, 50, 36, 14, bold=True, id=f"seatName{i}")]),
         obj("Device", (0, -30), [label("按键加入", 240, 44, 28, 14, color=GREY, id=f"seatDevice{i}")]),
     ])

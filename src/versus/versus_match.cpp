@@ -320,7 +320,8 @@ void VersusMatch::ShowScores(bool final) {
         if (wins[static_cast<std::size_t>(slot)] > wins[static_cast<std::size_t>(leader)]) leader = slot;
     if (final) Say(lbScoreTitle, PlayerName(leader) + kWinsMatch);
     else Say(lbScoreTitle, lastWinner >= 0 ? PlayerName(lastWinner) + kTakesRound : std::string(kDrawText));
-    Say(lbScoreNote, final ? std::string(kScoreText) : kFirstTo + std::to_string(winsToTake) + kFirstToSuffix + "  " + kNextRound);
+    const std::string rule = kFirstTo + std::to_string(winsToTake) + kFirstToSuffix;
+    Say(lbScoreNote, final ? rule : rule + "  " + kNextRound);
     Game* arena = Arena();
     for (int slot = 0; slot < kVersusSeats; ++slot) {
         const auto s = static_cast<std::size_t>(slot);

@@ -91,12 +91,11 @@ public:
     int FightersStanding() const;
 
     // Colours of the count-down's text and the texts of the rounds. English: "Round ", " takes the
-    // round", "Draw", "Score", " wins!", "Next round…", "First to ".
+    // round", "Draw", " wins!", "Next round…", "First to ".
     static constexpr const char* kRoundWord = "第 ";
     static constexpr const char* kRoundSuffix = " 回合";
     static constexpr const char* kTakesRound = " 赢得本回合";
     static constexpr const char* kDrawText = "平局";
-    static constexpr const char* kScoreText = "比分";
     static constexpr const char* kWinsMatch = " 获胜！";
     static constexpr const char* kNextRound = "下一回合…";
     static constexpr const char* kFirstTo = "先赢 ";

@@ -1,6 +1,7 @@
 #include "versus/versus_match.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "control/ai_controller.h"
 #include "control/controller.h"
@@ -102,6 +103,7 @@ void VersusMatch::Stop() {
     StopAllRoutines();
     roundCoro_ = endCoro_ = {};
     roundLive = false;
+    Publish();
     HideControllers();
     for (const Ref<Controller>& c : seatControllers)
         if (c) c->SetControl(nullptr, nullptr);
@@ -209,6 +211,10 @@ Routine VersusMatch::coroRound() {
         if (Controller* c = ControllerOf(slot)) c->ShowController();
     if (Game* arena = Arena()) arena->OpenDrops();
     roundLive = true;
+    for (int slot = 0; slot < kVersusSeats; ++slot)
+        if (CharacterInformation* f = fighters[static_cast<std::size_t>(slot)].get(); f && f->mainRig)
+            lastAlong_[static_cast<std::size_t>(slot)] = f->mainRig->position().z;
+    Publish();
     co_await Wait(kFightShown);
     Say(lbCentre, "");
 }
@@ -224,6 +230,7 @@ void VersusMatch::Update() {
         if (UILabel* l = lbHudNames[static_cast<std::size_t>(slot)].get(); l && f) l->SetAlpha(f->isAlive ? 1.0f : kDimmed.a);
     }
     if (!roundLive) return;
+    MeasureTravel();
     roundClock_ += Time::deltaTime();
     if (roundClock_ < roundSeconds) return;
     // Time: the healthiest fighter takes the round; an even share is a draw.
@@ -243,6 +250,18 @@ void VersusMatch::Update() {
         }
     }
     EndRound(even ? -1 : best);
+}
+
+void VersusMatch::MeasureTravel() {
+    for (int slot = 0; slot < kVersusSeats; ++slot) {
+        const auto s = static_cast<std::size_t>(slot);
+        CharacterInformation* f = fighters[s].get();
+        if (!f || !f->mainRig) continue;
+        const float along = f->mainRig->position().z;  // the arena runs along z
+        if (std::isfinite(along) && std::isfinite(lastAlong_[s])) travel_[s] += std::fabs(along - lastAlong_[s]);
+        lastAlong_[s] = along;
+        Application::SetProbe("versus_travel_" + std::to_string(slot), travel_[s]);
+    }
 }
 
 void VersusMatch::OnStickmanDie(CharacterInformation* /*caller*/, CharacterInformation* /*attacker*/) {
@@ -348,6 +367,7 @@ void VersusMatch::ToMenu() {
 }
 
 void VersusMatch::Publish() const {
+    Application::SetProbe("versus_fighting", roundLive ? 1 : 0);
     Application::SetProbe("versus_rounds", decided);
     Application::SetProbe("versus_draws", draws);
     Application::SetProbe("versus_matches", matchesWon);

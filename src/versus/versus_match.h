@@ -12,7 +12,8 @@
 // (driven from the device's keys each frame), one per touch half (driven by that half's buttons).
 //
 // Probes: versus_rounds (rounds decided, draws among them), versus_draws, versus_wins_<slot>,
-// versus_matches (matches won by someone).
+// versus_matches (matches won by someone), versus_fighting (1 while a round's fight is on) and
+// versus_travel_<slot> (how far that slot's fighter has moved along the arena in fights, all run).
 #pragma once
 
 #include <array>
@@ -119,6 +120,9 @@ private:
     void Publish() const;
     RoutineHandle roundCoro_, endCoro_;
     std::array<int, kVersusSeats> totalWins_{};  // rounds each slot took this run, for the probes
+    std::array<double, kVersusSeats> travel_{};  // versus_travel_<slot>
+    std::array<float, kVersusSeats> lastAlong_{};
+    void MeasureTravel();
     float roundClock_ = 0;  // seconds of fight in this round
 };
 

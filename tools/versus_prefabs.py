@@ -161,8 +161,8 @@ def versus():
     ], id="root", comment=(
         "Versus on one screen: the join screen (pads, keyboard halves, touch halves), the round's captions, the "
         "scoreboard and the winner's buttons, the touch halves' own buttons and a player controller per fighter "
-        "slot. A top-level object of its own (a widget root); the scene links `game` on both components and the "
-        "main menu's `versus` to it. Fighter health, the computer opponents' level and the round's times are "
+        "slot. A widget root of its own; the scene puts it under the match controller's object (whose pieces it "
+        "plays with), links `game` on both components and the main menu's `versus` to it. Fighter health, the computer opponents' level and the round's times are "
         "the match's tuning."))
 
 

@@ -278,6 +278,17 @@ async function tap(b, name, finger = 0) {
   await b.setTouches({});
 }
 
+// Waits until `cond` holds, failing on the page's first exception or at `deadline`.
+function waiter(b, deadline) {
+  return async (what, cond) => {
+    while (!(await cond())) {
+      if (b.exceptions.length) throw new Error(`the page threw while waiting for ${what}: ${b.exceptions[0].text.split('\n')[0]}`);
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (probes now: ${JSON.stringify(await liveProbes(b))})`);
+      await sleep(200);
+    }
+  };
+}
+
 // The touch visit: the stored data of the first visits (tutorial done), no pilot, a phone's
 // screen with real touch events. Play from the menu, start the match, then hold ▶ with one finger
 // while another taps attack.
@@ -291,13 +302,7 @@ async function touchVisit({ base, profile, opts }) {
     if (await b.evaluate('typeof window.ragbrawlProbes') !== 'function') need.push('window.ragbrawlProbes()');
     if (need.length) return { missing: need, troubles: troubles(b) };
     const probe = async (name) => (await liveProbes(b))?.[name];
-    const until = async (what, cond) => {
-      while (!(await cond())) {
-        if (b.exceptions.length) throw new Error(`the page threw while waiting for ${what}: ${b.exceptions[0].text.split('\n')[0]}`);
-        if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (probes now: ${JSON.stringify(await liveProbes(b))})`);
-        await sleep(200);
-      }
-    };
+    const until = waiter(b, deadline);
     await until('the main menu', async () => (await probe('menu_ready')) === 1);
     await sleep(kMenuShotAfterMs);
     if (opts.keepShots) await shoot(b, opts, 'touch-phone', 'menu');
@@ -344,13 +349,7 @@ async function versusTouchVisit({ base, profile, opts }) {
     const deadline = Date.now() + (kLoadAllowanceS + kVersusTouchSeconds) * 1000;
     if (await b.evaluate('typeof window.ragbrawlProbes') !== 'function') return { missing: ['window.ragbrawlProbes()'], troubles: troubles(b) };
     const probe = async (name) => (await liveProbes(b))?.[name];
-    const until = async (what, cond) => {
-      while (!(await cond())) {
-        if (b.exceptions.length) throw new Error(`the page threw while waiting for ${what}: ${b.exceptions[0].text.split('\n')[0]}`);
-        if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (probes now: ${JSON.stringify(await liveProbes(b))})`);
-        await sleep(200);
-      }
-    };
+    const until = waiter(b, deadline);
     await until('the main menu', async () => (await probe('menu_ready')) === 1);
     await sleep(kMenuShotAfterMs);
     await tap(b, 'ButtonVersus');
@@ -374,10 +373,11 @@ async function versusTouchVisit({ base, profile, opts }) {
       for (let i = 0; i < steps; ++i) {
         await b.setTouches({ 1: pts[walk0], 2: pts[walk1] });
         await sleep((kVersusHoldS * 1000) / steps * 0.6);
+        // Both people's buttons held, early in the round.
+        if (opts.keepShots && i === 1 && walk0 === 'ButtonTouch0Right') await shoot(b, opts, 'versus-phone', 'fight');
         await b.setTouches({ 1: pts[walk0], 2: pts[walk1], 3: pts[i % 2 ? 'ButtonTouch0Attack' : 'ButtonTouch1Attack'] });
         await sleep((kVersusHoldS * 1000) / steps * 0.4);
       }
-      if (opts.keepShots && walk0 === 'ButtonTouch0Right') await shoot(b, opts, 'versus-phone', 'fight');
     }
     await b.setTouches({});
     await sleep(300);

@@ -22,6 +22,10 @@
 //   results          every other match ButtonCoinVideo when offered, every fourth ButtonShare;
 //                    ButtonReplay, and every third match ButtonMenu
 //   a full-screen advert  nothing: fingers up until it closes (the simulated viewer closes it)
+// With --mode versus it plays versus instead of quick play: ButtonVersus in the menu, then for each
+// person it plays for (--players) a press of that person's device's join key, ButtonVersusStart, the
+// rounds with every person's fighter on its own device's keys (versus_pilot.h), and on the winner's
+// scoreboard ButtonVersusAgain (every third match ButtonVersusMenu).
 // Between fights (the count-down, the wave change, the verdict) it waits with its fingers up. On a
 // screen it does not know it waits too; past a while it says so once in the log and presses only
 // buttons that close or go back.
@@ -46,14 +50,18 @@
 #include "autopilot/fingers.h"
 #include "autopilot/screen_view.h"
 #include "autopilot/tutorial_pilot.h"
+#include "autopilot/versus_pilot.h"
 #include "engine/core/system.h"
 
 namespace rb {
 
 class Autopilot : public EngineSystem {
 public:
-    enum class Screen { Unknown, Tutorial, Menu, Options, WeaponChoice, Fight, MatchHud, Offer, Results, DailyReward, Shop, Missions };
-    static constexpr std::size_t kScreenCount = 12;
+    enum class Screen {
+        Unknown, Tutorial, Menu, Options, WeaponChoice, Fight, MatchHud, Offer, Results, DailyReward, Shop, Missions,
+        VersusJoin, VersusRound, VersusScores
+    };
+    static constexpr std::size_t kScreenCount = 15;
 
     struct Tally {
         int matches = 0, waves = 0, wins = 0, losses = 0;
@@ -115,6 +123,7 @@ private:
     bool TapPromotion(float now);
     void WeaponChoice(float now);
     void Unknown(float now);
+    void Versus(float now);
     // A settled button tapped with the menu finger, once the screen has been read (or the last
     // press given time to work); true when it was.
     bool TapWhenReady(const char* name, float now);
@@ -133,6 +142,10 @@ private:
     FightPilot pilot_;
     EconomyPilot economy_;
     TutorialPilot tutorial_;
+    VersusPilot versus_;
+    bool versusMode_ = false;
+    bool freshRound_ = false;
+    int versusMatches_ = 0;  // winners' scoreboards seen
     TutorialPilot::Step tutorialStep_ = TutorialPilot::Step::None;
     Fingers fingers_;
     Tally tally_;

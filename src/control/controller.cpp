@@ -59,7 +59,14 @@ void Tint(const Ref<UISprite>& sprite, Color c) {
 void Controller::SetControl(CharacterInformation* stickman, FighterRoster* roster) {
     game = nullptr;
     tutorial = nullptr;
-    if (roster) (roster->fightKind() == FightKind::Match ? game : tutorial) = roster;
+    versus = nullptr;
+    if (roster) {
+        switch (roster->fightKind()) {
+            case FightKind::Match: game = roster; break;
+            case FightKind::Tutorial: tutorial = roster; break;
+            case FightKind::Versus: versus = roster; break;
+        }
+    }
     info = stickman;
     aimHelper = stickman ? stickman->GetComponentInChildren<AimHelper>(true) : nullptr;
     fighting = stickman ? stickman->GetComponent<CharacterFighting>() : nullptr;
@@ -201,6 +208,7 @@ void Controller::ShowAmmo() {
 const std::vector<Ref<CharacterInformation>>* Controller::AimList() const {
     if (game) return &game->Fighters();
     if (tutorial) return &tutorial->Fighters();
+    if (versus) return &versus->Fighters();
     return nullptr;
 }
 
@@ -301,6 +309,7 @@ void Controller::UsePowerUp(int id, bool withCoin) {
 std::vector<Ref<CharacterInformation>> Controller::FreezeList() const {
     if (game) return game->Fighters();
     if (tutorial) return tutorial->Fighters();
+    if (versus) return versus->Fighters();
     for (FighterRoster* r : FindObjectsOfType<FighterRoster>())
         if (r->fightKind() == FightKind::Tutorial) return r->Fighters();
     return {};

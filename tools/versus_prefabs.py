@@ -4,11 +4,8 @@ screen, the round's captions, the scoreboard with the match winner's buttons, th
 halves' own walking, jump and attack buttons, and one player controller per fighter slot for the
 keyboard halves and pads.
 
-English of the texts written here: "Versus"; "Each player presses their own button to join";
-"Player 1".."Player 4"; "Press to join"; "Keyboard left: A D walk  W/G jump  F attack  R drop";
-"Keyboard right: <- -> walk  up/L jump  K attack  O drop"; "Pad: stick/d-pad walk  A jump  X attack
-B drop"; "Touch left tap to join" / "Touch right tap to join"; "Free slots: computer"; "Wins: 5";
-"Back"; "Clear"; "Start"; "Round 1"; "Score"; "Play again"; "Menu"."""
+Its texts are the source texts of assets/text/ (zh.json, en.json, vi.json): a text added or changed here
+is added to all three tables, and the font cut again (tools/font_subset.py)."""
 import os
 import sys
 

@@ -116,16 +116,16 @@ void VersusLobby::Refresh() {
         if (s < lbSeatNames.size() && lbSeatNames[s]) lbSeatNames[s]->SetText(PlayerName(slot));
         if (s < lbSeatDevices.size() && lbSeatDevices[s])
             lbSeatDevices[s]->SetText(person ? SeatCaption(seats[s]) : shown[s].kind == SeatKind::Computer ? SeatCaption(shown[s])
-                                                                                                           : std::string(kPressToJoinText));
+                                                                                                           : Tr(kPressToJoinText));
     }
     for (int half = 0; half < 2 && half < static_cast<int>(lbTouchJoin.size()); ++half) {
         const SeatDevice d = half == 0 ? SeatDevice::TouchLeft : SeatDevice::TouchRight;
         const bool joined = std::any_of(seats.begin(), seats.end(), [d](const VersusSeat& s) { return s.Uses(d, -1); });
         if (UILabel* l = lbTouchJoin[static_cast<std::size_t>(half)].get())
-            l->SetText(std::string(half == 0 ? kTouchLeftText : kTouchRightText) + " " + (joined ? kJoinedText : kTapToJoin));
+            l->SetText(kTouchJoinTexts[half][joined ? 1 : 0]);
     }
     if (lbFill) lbFill->SetText(fillWithComputers ? kFillComputers : kFillEmpty);
-    if (lbWins) lbWins->SetText(kWinsWord + std::to_string(winsToTake));
+    if (lbWins) lbWins->SetText(Tr(kWinsText, winsToTake));
     if (btnStart) btnStart->SetEnabled(CanStart());
 }
 

@@ -56,12 +56,12 @@ public:
 
     static constexpr int kDefaultWins = 5, kMinWins = 1, kMaxWins = 9;
     static constexpr Color kFreeSeat = Color(0.35f, 0.37f, 0.42f, 1);
-    // English: "Free slots: computer", "Free slots: empty", "Wins: ", "Joined", "Tap to join".
+    // Texts of the join screen, as the tables in assets/text/ know them.
     static constexpr const char* kFillComputers = "空位：电脑";
     static constexpr const char* kFillEmpty = "空位：空";
-    static constexpr const char* kWinsWord = "胜场：";
-    static constexpr const char* kJoinedText = "已加入";
-    static constexpr const char* kTapToJoin = "点击加入";
+    static constexpr const char* kWinsText = "胜场：{0}";
+    // A touch half's button: [half][joined].
+    static constexpr const char* kTouchJoinTexts[2][2] = {{"触屏左 点击加入", "触屏左 已加入"}, {"触屏右 点击加入", "触屏右 已加入"}};
 
 private:
     Game* Arena() const;

@@ -53,6 +53,9 @@ void Activate(const Ref<GameObject>& o, bool on) {
 void Say(const Ref<UILabel>& l, const std::string& text) {
     if (l) l->SetText(text);
 }
+void Say(const Ref<UILabel>& l, const LocalText& text) {
+    if (l) l->SetText(text);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -198,7 +201,7 @@ Routine VersusMatch::coroRound() {
     SetUpRound();
     HideScreens();
     ShowHud();
-    Say(lbCentre, kRoundWord + std::to_string(round) + kRoundSuffix);
+    Say(lbCentre, Tr(kRoundText, round));
     co_await Wait(kCountStep * 2);
     for (const char* step : {"3", "2", "1"}) {
         Say(lbCentre, step);
@@ -283,7 +286,7 @@ void VersusMatch::EndRound(int winner) {
     } else {
         ++draws;
     }
-    Say(lbCentre, winner >= 0 ? PlayerName(winner) + kTakesRound : std::string(kDrawText));
+    Say(lbCentre, winner >= 0 ? Tr(kTakesRound, winner + 1) : Tr(kDrawText));
     ShowHud();
     if (std::any_of(wins.begin(), wins.end(), [this](int w) { return w >= winsToTake; })) {
         matchOver = true;
@@ -317,7 +320,7 @@ void VersusMatch::ShowHud() {
     Activate(hudPanel, true);
     Activate(scorePanel, false);
     Game* arena = Arena();
-    Say(lbRound, kRoundWord + std::to_string(round) + kRoundSuffix);
+    Say(lbRound, Tr(kRoundText, round));
     for (int slot = 0; slot < kVersusSeats; ++slot) {
         const auto s = static_cast<std::size_t>(slot);
         const bool seated = seats[s].kind != SeatKind::Empty;
@@ -337,16 +340,17 @@ void VersusMatch::ShowScores(bool final) {
     int leader = 0;
     for (int slot = 1; slot < kVersusSeats; ++slot)
         if (wins[static_cast<std::size_t>(slot)] > wins[static_cast<std::size_t>(leader)]) leader = slot;
-    if (final) Say(lbScoreTitle, PlayerName(leader) + kWinsMatch);
-    else Say(lbScoreTitle, lastWinner >= 0 ? PlayerName(lastWinner) + kTakesRound : std::string(kDrawText));
-    const std::string rule = kFirstTo + std::to_string(winsToTake) + kFirstToSuffix;
-    Say(lbScoreNote, final ? rule : rule + "  " + kNextRound);
+    if (final) Say(lbScoreTitle, Tr(kWinsMatch, leader + 1));
+    else Say(lbScoreTitle, lastWinner >= 0 ? Tr(kTakesRound, lastWinner + 1) : Tr(kDrawText));
+    Say(lbScoreNote, Tr(final ? kFirstTo : kFirstToThenNext, winsToTake));
     Game* arena = Arena();
     for (int slot = 0; slot < kVersusSeats; ++slot) {
         const auto s = static_cast<std::size_t>(slot);
         const bool seated = seats[s].kind != SeatKind::Empty;
         if (GameObject* o = At(scoreRows, slot)) o->SetActive(seated);
-        Say(lbScoreNames.size() > s ? lbScoreNames[s] : Ref<UILabel>(), PlayerName(slot) + "  " + SeatCaption(seats[s]));
+        // The device's name goes in as the language of the moment shows it: the rows are written anew
+        // each time the scoreboard opens.
+        Say(lbScoreNames.size() > s ? lbScoreNames[s] : Ref<UILabel>(), Tr(kScoreRow, slot + 1, Texts::Show(SeatCaption(seats[s]))));
         Say(lbScoreWins.size() > s ? lbScoreWins[s] : Ref<UILabel>(), std::to_string(wins[s]));
         if (UISprite* c = At(sprScoreColors, slot))
             c->SetColor(arena && s < arena->playerColors.size() ? arena->playerColors[s] : Color::white());

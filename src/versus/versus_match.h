@@ -91,16 +91,17 @@ public:
     Controller* ControllerOf(int slot) const;
     int FightersStanding() const;
 
-    // Colours of the count-down's text and the texts of the rounds. English: "Round ", " takes the
-    // round", "Draw", " wins!", "Next round…", "First to ".
-    static constexpr const char* kRoundWord = "第 ";
-    static constexpr const char* kRoundSuffix = " 回合";
-    static constexpr const char* kTakesRound = " 赢得本回合";
+    // The texts of the rounds, as the tables in assets/text/ know them ({0}: a round, a player's
+    // number counted from 1, the wins that take the match).
+    static constexpr const char* kRoundText = "第 {0} 回合";
+    static constexpr const char* kTakesRound = "玩家 {0} 赢得本回合";
     static constexpr const char* kDrawText = "平局";
-    static constexpr const char* kWinsMatch = " 获胜！";
-    static constexpr const char* kNextRound = "下一回合…";
-    static constexpr const char* kFirstTo = "先赢 ";
-    static constexpr const char* kFirstToSuffix = " 回合者获胜";
+    static constexpr const char* kWinsMatch = "玩家 {0} 获胜！";
+    static constexpr const char* kFirstTo = "先赢 {0} 回合者获胜";
+    static constexpr const char* kFirstToThenNext = "先赢 {0} 回合者获胜  下一回合…";
+    // A score row: a player's name ({0}, its number) and its device ({1}).
+    static constexpr const char* kScoreRow = "玩家 {0}  {1}";
+    // The count-down's pace and a fallen fighter's caption.
     static constexpr float kCountStep = 0.75f;   // "3", "2", "1", as quick play counts
     static constexpr float kFightShown = 0.5f;
     static constexpr Color kDimmed = Color(1, 1, 1, 0.35f);  // a fallen fighter's caption

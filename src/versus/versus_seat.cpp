@@ -83,23 +83,23 @@ void DriveFromDevice(const VersusSeat& seat, Controller& c) {
     if (in.Down(keys->drop)) c.ThrowWeapon();
 }
 
-std::string SeatCaption(const VersusSeat& seat) {
+LocalText SeatCaption(const VersusSeat& seat) {
     switch (seat.kind) {
-        case SeatKind::Empty: return kEmptyText;
-        case SeatKind::Computer: return kComputerText;
+        case SeatKind::Empty: return Tr(kEmptyText);
+        case SeatKind::Computer: return Tr(kComputerText);
         case SeatKind::Human: break;
     }
     switch (seat.device) {
-        case SeatDevice::KeyboardLeft: return kKeyboardLeftText;
-        case SeatDevice::KeyboardRight: return kKeyboardRightText;
-        case SeatDevice::TouchLeft: return kTouchLeftText;
-        case SeatDevice::TouchRight: return kTouchRightText;
-        case SeatDevice::Pad: return kPadWord + std::to_string(seat.pad + 1);
+        case SeatDevice::KeyboardLeft: return Tr(kKeyboardLeftText);
+        case SeatDevice::KeyboardRight: return Tr(kKeyboardRightText);
+        case SeatDevice::TouchLeft: return Tr(kTouchLeftText);
+        case SeatDevice::TouchRight: return Tr(kTouchRightText);
+        case SeatDevice::Pad: return Tr(kPadText, seat.pad + 1);
         case SeatDevice::None: break;
     }
-    return kEmptyText;
+    return Tr(kEmptyText);
 }
 
-std::string PlayerName(int slot) { return kPlayerWord + std::to_string(slot + 1); }
+LocalText PlayerName(int slot) { return Tr(kPlayerText, slot + 1); }
 
 }  // namespace rb

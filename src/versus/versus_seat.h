@@ -12,6 +12,8 @@
 #include <array>
 #include <string>
 
+#include "platform/text.h"
+
 namespace rb {
 
 class Controller;
@@ -41,22 +43,21 @@ bool JoinPressed(SeatDevice device, int pad);
 // touch buttons would call them. Touch seats are driven by their buttons and ignored here.
 void DriveFromDevice(const VersusSeat& seat, Controller& controller);
 
-// The device as the join screen names it ("键盘左", "手柄 2", ...); the kind for a computer or a free slot.
-std::string SeatCaption(const VersusSeat& seat);
-// "玩家 N", counted from 1.
-std::string PlayerName(int slot);
+// The device as the join screen names it ("键盘左", "手柄 {0}", ...); the kind for a computer or a free
+// slot. Shown in the player's language (assets/text/).
+LocalText SeatCaption(const VersusSeat& seat);
+// "玩家 {0}", counted from 1.
+LocalText PlayerName(int slot);
 
-// Texts of the versus screens. English: "Versus", "Player ", "Keyboard left", "Keyboard right",
-// "Pad ", "Touch left", "Touch right", "Computer", "Empty", "Press to join".
-inline constexpr const char* kVersusTitle = "对战";
-inline constexpr const char* kPlayerWord = "玩家 ";
+// Fixed texts of the versus screens, as the tables in assets/text/ know them.
 inline constexpr const char* kKeyboardLeftText = "键盘左";
 inline constexpr const char* kKeyboardRightText = "键盘右";
-inline constexpr const char* kPadWord = "手柄 ";
+inline constexpr const char* kPadText = "手柄 {0}";
 inline constexpr const char* kTouchLeftText = "触屏左";
 inline constexpr const char* kTouchRightText = "触屏右";
 inline constexpr const char* kComputerText = "电脑";
 inline constexpr const char* kEmptyText = "空位";
 inline constexpr const char* kPressToJoinText = "按键加入";
+inline constexpr const char* kPlayerText = "玩家 {0}";
 
 }  // namespace rb

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ using TextFit = World;
 
 // The prefabs of the game's screens.
 constexpr const char* kScreens[] = {"TutorialUI", "MainMenu", "Options", "Shop", "Backpack", "DailyReward", "DailyMissions",
-                                    "ContinueOffer", "IngameUI", "ControlPanel", "CoinCounter"};
+                                    "ContinueOffer", "IngameUI", "ControlPanel", "CoinCounter", "Versus"};
 constexpr struct {
     int w, h;
 } kSizes[] = {{1280, 720}, {1920, 1080}, {844, 390}};
@@ -35,6 +36,15 @@ TEST_F(TextFit, EveryTextOfEveryScreenFitsItsLabelInEveryLanguageAndShape) {
         GameObject* root = SceneLoader::Prefab(screen);
         ASSERT_NE(root, nullptr) << screen;
         for (UILabel* l : root->GetComponentsInChildren<UILabel>(true)) labels.push_back(l);
+    }
+    // A placeholder the game fills before it shows ("玩家 1" for "玩家 {0}") is measured as that text
+    // with its number, in each language.
+    const std::regex number("[0-9]+");
+    for (UILabel* l : labels) {
+        std::smatch m;
+        if (Texts::Has(Texts::kChinese, l->text) || !std::regex_search(l->text, m, number)) continue;
+        const std::string pattern = std::regex_replace(l->text, number, "{0}", std::regex_constants::format_first_only);
+        if (Texts::Has(Texts::kChinese, pattern)) l->SetText(Tr(pattern, m.str()));
     }
     ASSERT_GE(labels.size(), 100u);
     for (const auto& size : kSizes) {

@@ -404,12 +404,26 @@ void Autopilot::Fight(float now) {
 // Versus
 // ---------------------------------------------------------------------------------------------
 
+int Autopilot::ShownWins() const {
+    // The number the join screen's "胜场：N" shows, in whichever language; 0 while it is not read.
+    const SeenText* t = view_.Text("Join/Wins");
+    if (!t) return 0;
+    const std::size_t end = t->text.find_last_of("0123456789");
+    if (end == std::string::npos) return 0;
+    int wins = 0, place = 1;
+    for (std::size_t i = end + 1; i-- > 0 && std::isdigit(static_cast<unsigned char>(t->text[i])) && place <= 100; place *= 10)
+        wins += (t->text[i] - '0') * place;
+    return wins;
+}
+
 void Autopilot::Versus(float now) {
     switch (screen_) {
         case Screen::VersusJoin:
             // A match of quick play's pilot has no seat here; a versus one sits its people, then starts.
             if (!versusMode_) TapWhenReady("ButtonVersusBack", now);
-            else if (now - screenSince_ >= readPause_ && versus_.Join(now)) TapWhenReady("ButtonVersusStart", now);
+            else if (now - screenSince_ < readPause_) break;
+            else if (ShownWins() > kVersusWins) TapWhenReady("ButtonFewerWins", now);
+            else if (versus_.Join(now)) TapWhenReady("ButtonVersusStart", now);
             break;
         case Screen::VersusRound:
             versus_.Fight(freshRound_, now);

@@ -105,6 +105,10 @@ public:
     static constexpr float kUnknownPressEvery = 3;
     // Every this many matches the results go to the menu instead of replaying.
     static constexpr int kMenuEvery = 3;
+    // The round wins its versus matches are played to, set on the join screen before it starts: a
+    // round of four fighters takes about a minute, so with one win a run of a few minutes reaches
+    // the winner's scoreboard several times, and the menu between matches.
+    static constexpr int kVersusWins = 1;
     // Every this many matches the results are shared (the first match's among them).
     static constexpr int kShareEvery = 4;
     // The store is read every frame (two point reads), so the probes always say what it holds.
@@ -124,6 +128,7 @@ private:
     void WeaponChoice(float now);
     void Unknown(float now);
     void Versus(float now);
+    int ShownWins() const;
     // A settled button tapped with the menu finger, once the screen has been read (or the last
     // press given time to work); true when it was.
     bool TapWhenReady(const char* name, float now);

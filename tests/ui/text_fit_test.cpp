@@ -7,6 +7,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data/scene_data.h"
@@ -17,6 +18,8 @@
 #include "platform/text.h"
 #include "platform/widgets.h"
 #include "support/support.h"
+#include "versus/versus_lobby.h"
+#include "versus/versus_match.h"
 
 namespace rb::test {
 namespace {
@@ -47,12 +50,45 @@ TEST_F(TextFit, EveryTextOfEveryScreenFitsItsLabelInEveryLanguageAndShape) {
         if (Texts::Has(Texts::kChinese, pattern)) l->SetText(Tr(pattern, m.str()));
     }
     ASSERT_GE(labels.size(), 100u);
+    // What the versus screens' code writes, at its longest: the last player, nine wins, the longer device.
+    GameObject* versus = SceneLoader::Prefab("Versus");
+    auto* lobby = versus->GetComponent<VersusLobby>();
+    auto* match = versus->GetComponent<VersusMatch>();
+    ASSERT_TRUE(lobby && match);
+    ASSERT_EQ(lobby->lbTouchJoin.size(), 2u);
+    ASSERT_FALSE(match->lbHudNames.empty() || match->lbScoreNames.empty() || lobby->lbSeatNames.empty() || lobby->lbSeatDevices.empty());
+    const std::vector<std::pair<UILabel*, std::vector<LocalText>>> written = {
+        {match->lbCentre.get(), {Tr(VersusMatch::kTakesRound, 4), Tr(VersusMatch::kRoundText, 99)}},
+        {match->lbScoreTitle.get(), {Tr(VersusMatch::kTakesRound, 4), Tr(VersusMatch::kWinsMatch, 4)}},
+        {match->lbScoreNote.get(), {Tr(VersusMatch::kFirstTo, 1), Tr(VersusMatch::kFirstToThenNext, 1), Tr(VersusMatch::kFirstToThenNext, 9)}},
+        {match->lbRound.get(), {Tr(VersusMatch::kRoundText, 99)}},
+        {match->lbHudNames.back().get(), {PlayerName(3)}},
+        {lobby->lbSeatNames.back().get(), {PlayerName(3)}},
+        {lobby->lbSeatDevices.back().get(), {Tr(kKeyboardLeftText), Tr(kKeyboardRightText), Tr(kTouchRightText), Tr(kPadText, 8),
+                                             Tr(kComputerText), Tr(kPressToJoinText)}},
+        {lobby->lbTouchJoin[0].get(), {Tr(VersusLobby::kTouchJoinTexts[0][0]), Tr(VersusLobby::kTouchJoinTexts[0][1])}},
+        {lobby->lbTouchJoin[1].get(), {Tr(VersusLobby::kTouchJoinTexts[1][0]), Tr(VersusLobby::kTouchJoinTexts[1][1])}},
+        {lobby->lbFill.get(), {Tr(VersusLobby::kFillComputers), Tr(VersusLobby::kFillEmpty)}},
+        {lobby->lbWins.get(), {Tr(VersusLobby::kWinsText, 9)}},
+    };
+    for (const auto& [l, texts] : written) ASSERT_NE(l, nullptr);
+    UILabel* scoreName = match->lbScoreNames.back().get();
+    ASSERT_NE(scoreName, nullptr);
     for (const auto& size : kSizes) {
         StartDrawing(size.w, size.h);
         auto measure = std::make_unique<Canvas>(nullptr, size.w, size.h);
         for (int lang = 0; lang < Texts::kLanguages; ++lang) {
             Texts::SetLanguage(lang);
             for (UILabel* l : labels) CheckLabelFit(*measure, *l);
+            for (const auto& [l, texts] : written)
+                for (const LocalText& t : texts) {
+                    l->SetText(t);
+                    CheckLabelFit(*measure, *l);
+                }
+            for (const char* device : {kKeyboardRightText, kTouchRightText, kComputerText}) {
+                scoreName->SetText(Tr(VersusMatch::kScoreRow, 4, Texts::Show(device)));
+                CheckLabelFit(*measure, *scoreName);
+            }
         }
         StopDrawing();
     }

@@ -324,12 +324,15 @@ def mainmenu():
                 menu_button("ButtonOptions", (460, -258), "ShowOptions", "设置", "icon_gear"),
                 menu_button("ButtonDailyMission", (460, -42), "ShowDailyMission", "任务", "icon_missions",
                             children=[mission_badge()]),
+                # People against each other on one screen ("Versus"): at the top of the column, away
+                # from the play button.
+                menu_button("ButtonVersus", (460, 66), "PlayVersus", "对战", "icon_attack"),
             ], id="Buttons"),
         ], id="Panel", active=False),
     ], id="root", comment=(
         "The main menu over the showcase fight: title, level caption and the menu's buttons. A top-level "
-        "object of its own (it is a widget root). The scene links `game`, `shopItem`, `options` and "
-        "`achievements`, gives the match controller lbLevelOutMenu, the buttons' rise tweens "
+        "object of its own (it is a widget root). The scene links `game`, `shopItem`, `options`, "
+        "`achievements` and `versus` (the versus join screen), gives the match controller lbLevelOutMenu, the buttons' rise tweens "
         "(ButtonOptionsRise, ...) and playButtonPop, and the daily missions the badge's pop, missionBadgePop."))
 
 

@@ -140,6 +140,24 @@ void Describe(CLI::App& cli, Options& o) {
                    "Write every input event of the run to this file as an --input script, each in the frame that took it")
         ->check(kNotEmpty)->type_name("FILE");
     cli.add_flag("--autoplay", o.autoplay, "Let a pilot press the game's own buttons");
+    cli.add_option_function<std::string>(
+        "--mode",
+        [&](const std::string& s) {
+            if (s != "quick" && s != "versus") throw CLI::ValidationError("--mode", "expected quick or versus, got '" + s + "'");
+            o.mode = s;
+        },
+        "What --autoplay plays: quick (quick play, the default) or versus (people against each other on one screen)")
+        ->type_name("MODE");
+    cli.add_option_function<std::string>(
+        "--players",
+        [&](const std::string& s) {
+            auto v = StrictCount(s, 4);
+            if (!v || *v < 1) throw CLI::ValidationError("--players", "expected a whole number from 1 to 4, got '" + s + "'");
+            o.players = static_cast<int>(*v);
+        },
+        "With --autoplay --mode versus: how many people it plays for, 1 to 4 (default 2), each on its own device "
+        "(the keyboard's halves, then pads); free slots get computer opponents")
+        ->type_name("N");
     cli.add_flag("--slow-motion", o.slowMotion, "Run at time scale 0.5 with a physics step of 1/120 s, as the wave change does");
     cli.add_option_function<std::string>(
         "--remote-config",

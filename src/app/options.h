@@ -30,6 +30,8 @@ struct Options {
     std::string inputFile;               // empty: no replay
     std::string recordFile;              // every input event written as a script; empty: none
     bool autoplay = false;
+    std::string mode = "quick";          // what the pilot plays: quick (quick play) or versus
+    int players = 2;                     // versus: the people the pilot plays for, 1 to 4, each on a device of their own
     bool slowMotion = false;             // the wave change's slow motion for the whole run
     std::string remoteConfig;            // http(s) or file:// address; empty: the bundled configuration
     std::optional<Date> date;            // the local date the game sees all run; none: the clock's

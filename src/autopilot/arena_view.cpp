@@ -153,7 +153,7 @@ Seen KindOf(const Component& c) {
 
 }  // namespace
 
-bool ArenaView::Read() {
+bool ArenaView::Read(const CharacterInformation* as) {
     opponents.clear();
     weapons.clear();
     hazards.clear();
@@ -191,8 +191,9 @@ bool ArenaView::Read() {
             case Seen::Nothing: break;
         }
     }
-    if (!panel) return false;
-    const CharacterInformation* mine = panel->info.get();
+    if (as && as->IsDestroyed()) as = nullptr;
+    if (!panel && !as) return false;
+    const CharacterInformation* mine = as ? as : panel->info.get();
     me = See(*mine);
 
     for (const CharacterInformation* s : everyone) {

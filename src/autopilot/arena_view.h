@@ -49,7 +49,8 @@ struct SeenHazard {
 class ArenaView {
 public:
     // Reads the world; false when the player's stickman is not in it (`everyone` is read anyway).
-    bool Read();
+    // With `as`, the world as that stickman sees it (one of several people's, in versus).
+    bool Read(const CharacterInformation* as = nullptr);
 
     SeenFighter me;
     std::vector<SeenFighter> opponents;  // living ones only

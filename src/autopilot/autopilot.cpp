@@ -52,7 +52,8 @@ constexpr const char* kLevelLine = "Window/Level/Text";
 
 // The screens' names in the report's visited_<name> probes, in the order of Autopilot::Screen.
 constexpr std::array<const char*, Autopilot::kScreenCount> kScreenNames = {
-    "unknown", "tutorial", "menu", "options", "weapon_choice", "fight", "match_hud", "offer", "results", "daily_reward", "shop", "missions"};
+    "unknown", "tutorial", "menu", "options", "weapon_choice", "fight", "match_hud", "offer", "results", "daily_reward", "shop", "missions",
+    "versus_join", "versus_round", "versus_scores"};
 
 bool NameMatches(const std::string& name, const char* pattern) {
     std::string_view p(pattern);
@@ -110,6 +111,9 @@ void Autopilot::Init(const EngineOptions& o) {
     screenSince_ = 0;
     lastStoreRead_ = -100;
     centreText_.clear();
+    versusMode_ = o.autoplayMode == "versus";
+    versus_.Reset(o.autoplayPlayers);
+    versusMatches_ = 0;
     if (enabled_) {
         Debug::Log("autopilot: on; it plays through the screen's buttons");
         Publish();
@@ -164,6 +168,9 @@ void Autopilot::PollInput() {
 Autopilot::Screen Autopilot::Recognise() const {
     if (TutorialPilot::ButtonFor(tutorialStep_)) return Screen::Tutorial;
     if (FindAny(view_, kContinueButtons, false) || FindAny(view_, kDeclineButtons, false)) return Screen::Offer;
+    if (view_.Button("ButtonVersusAgain") || view_.Text("Scoreboard/Window/Title")) return Screen::VersusScores;
+    if (view_.Button("ButtonVersusBack")) return Screen::VersusJoin;
+    if (view_.Text("Hud/Round")) return Screen::VersusRound;
     if (view_.Button("ButtonReplay") || view_.Button("ButtonMenu")) return Screen::Results;
     if (view_.Button("ButtonStart")) return Screen::WeaponChoice;
     if (view_.Button("ButtonBackShop")) return Screen::Shop;
@@ -181,6 +188,9 @@ void Autopilot::Enter(Screen s, float now) {
         fingers_.LiftAll();
         walkingOn_ = 0;
     }
+    if (screen_ == Screen::VersusRound) versus_.LetGo();
+    freshRound_ = s == Screen::VersusRound;
+    if (s == Screen::VersusScores && view_.Button("ButtonVersusAgain")) ++versusMatches_;
     screen_ = s;
     screenSince_ = now;
     std::uniform_real_distribution<float> read(kReadMin, kReadMax);
@@ -214,9 +224,17 @@ void Autopilot::Act(float now) {
     switch (screen_) {
         case Screen::Tutorial: TapWhenReady(TutorialPilot::ButtonFor(tutorialStep_), now); break;
         case Screen::Menu:
-            if (!TapPromotion(now)) Economy(&EconomyPilot::Menu, now);
+            if (versusMode_) TapWhenReady("ButtonVersus", now);
+            else if (!TapPromotion(now)) Economy(&EconomyPilot::Menu, now);
             break;
-        case Screen::DailyReward: Economy(&EconomyPilot::DailyReward, now); break;
+        case Screen::VersusJoin:
+        case Screen::VersusRound:
+        case Screen::VersusScores: Versus(now); break;
+        case Screen::DailyReward:
+            // Playing versus, it collects the plain reward: no video comes between it and the join screen.
+            if (versusMode_) TapWhenReady("ButtonCollect", now);
+            else Economy(&EconomyPilot::DailyReward, now);
+            break;
         case Screen::Shop: Economy(&EconomyPilot::Shop, now); break;
         case Screen::Missions: Economy(&EconomyPilot::Missions, now); break;
         case Screen::Options: TapWhenReady("ButtonCloseOptions", now); break;
@@ -380,6 +398,44 @@ void Autopilot::Fight(float now) {
             fingers_.Tap(Fingers::Power, b->centre);
             Debug::Log(Format("autopilot: %.1f s: %s at %.0f%% health", now, kPowerUpButtons[h.powerUp], panel.health * 100));
         }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Versus
+// ---------------------------------------------------------------------------------------------
+
+int Autopilot::ShownWins() const {
+    // The number the join screen's "胜场：N" shows, in whichever language; 0 while it is not read.
+    const SeenText* t = view_.Text("Join/Wins");
+    if (!t) return 0;
+    const std::size_t end = t->text.find_last_of("0123456789");
+    if (end == std::string::npos) return 0;
+    int wins = 0, place = 1;
+    for (std::size_t i = end + 1; i-- > 0 && std::isdigit(static_cast<unsigned char>(t->text[i])) && place <= 100; place *= 10)
+        wins += (t->text[i] - '0') * place;
+    return wins;
+}
+
+void Autopilot::Versus(float now) {
+    switch (screen_) {
+        case Screen::VersusJoin:
+            // A match of quick play's pilot has no seat here; a versus one sits its people, then starts.
+            if (!versusMode_) TapWhenReady("ButtonVersusBack", now);
+            else if (now - screenSince_ < readPause_) break;
+            else if (ShownWins() > kVersusWins) TapWhenReady("ButtonFewerWins", now);
+            else if (versus_.Join(now)) TapWhenReady("ButtonVersusStart", now);
+            break;
+        case Screen::VersusRound:
+            versus_.Fight(freshRound_, now);
+            freshRound_ = false;
+            break;
+        case Screen::VersusScores:
+            versus_.LetGo();
+            if (view_.Button("ButtonVersusAgain"))
+                TapWhenReady(versusMatches_ % kMenuEvery == 0 ? "ButtonVersusMenu" : "ButtonVersusAgain", now);
+            break;
+        default: break;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,10 @@
 //   results          every other match ButtonCoinVideo when offered, every fourth ButtonShare;
 //                    ButtonReplay, and every third match ButtonMenu
 //   a full-screen advert  nothing: fingers up until it closes (the simulated viewer closes it)
+// With --mode versus it plays versus instead of quick play: ButtonVersus in the menu, then for each
+// person it plays for (--players) a press of that person's device's join key, ButtonVersusStart, the
+// rounds with every person's fighter on its own device's keys (versus_pilot.h), and on the winner's
+// scoreboard ButtonVersusAgain (every third match ButtonVersusMenu).
 // Between fights (the count-down, the wave change, the verdict) it waits with its fingers up. On a
 // screen it does not know it waits too; past a while it says so once in the log and presses only
 // buttons that close or go back.
@@ -46,14 +50,18 @@
 #include "autopilot/fingers.h"
 #include "autopilot/screen_view.h"
 #include "autopilot/tutorial_pilot.h"
+#include "autopilot/versus_pilot.h"
 #include "engine/core/system.h"
 
 namespace rb {
 
 class Autopilot : public EngineSystem {
 public:
-    enum class Screen { Unknown, Tutorial, Menu, Options, WeaponChoice, Fight, MatchHud, Offer, Results, DailyReward, Shop, Missions };
-    static constexpr std::size_t kScreenCount = 12;
+    enum class Screen {
+        Unknown, Tutorial, Menu, Options, WeaponChoice, Fight, MatchHud, Offer, Results, DailyReward, Shop, Missions,
+        VersusJoin, VersusRound, VersusScores
+    };
+    static constexpr std::size_t kScreenCount = 15;
 
     struct Tally {
         int matches = 0, waves = 0, wins = 0, losses = 0;
@@ -97,6 +105,10 @@ public:
     static constexpr float kUnknownPressEvery = 3;
     // Every this many matches the results go to the menu instead of replaying.
     static constexpr int kMenuEvery = 3;
+    // The round wins its versus matches are played to, set on the join screen before it starts: a
+    // round of four fighters takes about a minute, so with one win a run of a few minutes reaches
+    // the winner's scoreboard several times, and the menu between matches.
+    static constexpr int kVersusWins = 1;
     // Every this many matches the results are shared (the first match's among them).
     static constexpr int kShareEvery = 4;
     // The store is read every frame (two point reads), so the probes always say what it holds.
@@ -115,6 +127,8 @@ private:
     bool TapPromotion(float now);
     void WeaponChoice(float now);
     void Unknown(float now);
+    void Versus(float now);
+    int ShownWins() const;
     // A settled button tapped with the menu finger, once the screen has been read (or the last
     // press given time to work); true when it was.
     bool TapWhenReady(const char* name, float now);
@@ -133,6 +147,10 @@ private:
     FightPilot pilot_;
     EconomyPilot economy_;
     TutorialPilot tutorial_;
+    VersusPilot versus_;
+    bool versusMode_ = false;
+    bool freshRound_ = false;
+    int versusMatches_ = 0;  // winners' scoreboards seen
     TutorialPilot::Step tutorialStep_ = TutorialPilot::Step::None;
     Fingers fingers_;
     Tally tally_;

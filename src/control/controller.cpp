@@ -60,7 +60,14 @@ void Tint(const Ref<UISprite>& sprite, Color c) {
 void Controller::SetControl(CharacterInformation* stickman, FighterRoster* roster) {
     game = nullptr;
     tutorial = nullptr;
-    if (roster) (roster->fightKind() == FightKind::Match ? game : tutorial) = roster;
+    versus = nullptr;
+    if (roster) {
+        switch (roster->fightKind()) {
+            case FightKind::Match: game = roster; break;
+            case FightKind::Tutorial: tutorial = roster; break;
+            case FightKind::Versus: versus = roster; break;
+        }
+    }
     // The measured walk is the player's: the stickman under these buttons.
     if (info && info.get() != stickman)
         if (auto* probe = info->GetComponent<StanceProbe>()) probe->isPlayer = false;
@@ -207,6 +214,7 @@ void Controller::ShowAmmo() {
 const std::vector<Ref<CharacterInformation>>* Controller::AimList() const {
     if (game) return &game->Fighters();
     if (tutorial) return &tutorial->Fighters();
+    if (versus) return &versus->Fighters();
     return nullptr;
 }
 
@@ -305,6 +313,7 @@ void Controller::UsePowerUp(int id, bool withCoin) {
 std::vector<Ref<CharacterInformation>> Controller::FreezeList() const {
     if (game) return game->Fighters();
     if (tutorial) return tutorial->Fighters();
+    if (versus) return versus->Fighters();
     for (FighterRoster* r : FindObjectsOfType<FighterRoster>())
         if (r->fightKind() == FightKind::Tutorial) return r->Fighters();
     return {};

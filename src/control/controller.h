@@ -46,6 +46,7 @@ public:
     RoutineHandle worldFreezeCoro;
     Ref<FighterRoster> game;      // the match controller, when controlled in a match
     Ref<FighterRoster> tutorial;  // the tutorial, when controlled there
+    Ref<FighterRoster> versus;    // a versus match, when controlled there
     bool canControl = false;
     bool leftDown = false, rightDown = false;
 

@@ -13,8 +13,9 @@ namespace rb {
 class CharacterInformation;
 class Weapon;
 
-// A match spends power-up stock and reports the player's shots; the tutorial does neither.
-enum class FightKind : int { Match, Tutorial };
+// A match spends power-up stock and reports the player's shots; the tutorial and a versus match
+// (people against each other on one screen) do neither.
+enum class FightKind : int { Match, Tutorial, Versus };
 
 class FighterRoster : public Component {
     RB_TYPE(FighterRoster)

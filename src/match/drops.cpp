@@ -24,6 +24,26 @@ Weapon* Game::SpawnWeapon(int weaponID, CharacterInformation* holder, Vector3 po
     return copy;
 }
 
+void Game::StartDropRoutine() {
+    spawnWeaponCoro = StartRoutine(coroSpawnWeapon(reDropTime), "coroSpawnWeapon");
+    allowSpawn = false;
+}
+
+void Game::OpenDrops() {
+    sinceSpawnWeapon = 0;
+    allowSpawn = true;
+    if (Random::Range(0.0f, 100.0f) < static_cast<float>(kBoxChancePercent)) {
+        sinceSpawnBox = kFirstBoxAfter;
+        StopRoutineIfRunning(SpawnExplodingBoxCoro);
+        SpawnExplodingBoxCoro = StartRoutine(coroSpawnExplodingBox(kBoxInterval), "coroSpawnExplodingBox");
+    }
+}
+
+void Game::CloseDrops() {
+    StopRoutineIfRunning(SpawnExplodingBoxCoro);
+    StopRoutineIfRunning(spawnWeaponCoro);
+}
+
 Routine Game::coroSpawnWeapon(float delayTime) {
     for (;;) {
         if (sinceSpawnWeapon <= 0 && allowSpawn) {

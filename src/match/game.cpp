@@ -50,6 +50,7 @@ RB_REFLECT(Game, FighterRoster) {
     t.Field("lbLevelOutMenu", &Game::lbLevelOutMenu);
     t.Field("CoinTween", &Game::CoinTween);
     t.Field("MenuButtonTween", &Game::MenuButtonTween);
+    t.Field("SideButtonTween", &Game::SideButtonTween);
     t.Field("PlayButtonTween", &Game::PlayButtonTween);
     t.Op("LoadMenu", &Game::LoadMenu);
     t.Op("ShowBlur", &Game::ShowBlur);
@@ -186,9 +187,12 @@ Routine Game::ShowBtns(bool start) {
     }
     // Each button rises from 200 below its resting place. The resting place is taken the first
     // time, so that a menu shown again while the buttons are still rising does not sink them.
-    buttonRest_.resize(MenuButtonTween.size());
-    for (std::size_t i = 0; i < MenuButtonTween.size(); ++i) {
-        TweenPosition* t = MenuButtonTween[i].get();
+    // The side buttons rise with the last of the row, so the play button pops in when it always did.
+    std::vector<Ref<TweenPosition>> rising = MenuButtonTween;
+    rising.insert(rising.end(), SideButtonTween.begin(), SideButtonTween.end());
+    buttonRest_.resize(rising.size());
+    for (std::size_t i = 0; i < rising.size(); ++i) {
+        TweenPosition* t = rising[i].get();
         if (!t) continue;
         if (!buttonRest_[i]) buttonRest_[i] = t->transform()->localPosition();
         Vector3 rest = *buttonRest_[i];
@@ -208,9 +212,13 @@ Routine Game::ShowBtns(bool start) {
         return a->to.y > b->to.y;
     });
     if (start) co_await WaitRealtime(kFirstMenuPause);
-    for (const auto& t : order) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
         co_await WaitRealtime(kButtonGap);
-        if (t) t->PlayForward();
+        order[i]->PlayForward();
+        // The side buttons rise with the last of the column, so the play button pops in when it did.
+        if (i + 1 == order.size())
+            for (const auto& t : SideButtonTween)
+                if (t) t->PlayForward();
     }
     co_await WaitRealtime(kButtonGap);
     if (PlayButtonTween) PlayButtonTween->PlayForward();
@@ -224,6 +232,25 @@ void Game::LoadGameplay(GameplayMode mode, int level) {
     if (menuUI) menuUI->Hide();
     if (ingameUI) ingameUI->Show();
     StartNewGame();
+}
+
+void Game::HideForOtherMode() {
+    ShowBlur(false);
+    inGameplay = false;
+    StopAllRoutines();
+    Time::SetTimeScale(1);
+    Time::SetFixedDeltaTime(kNormalStep);
+    ClearOlds();
+    if (visualEffect) visualEffect->Hide();
+    if (menuUI) menuUI->Hide();
+    if (ingameUI) ingameUI->Hide();
+    if (watchToContinue) watchToContinue->HidePanel();
+    if (shopcoin) shopcoin->ShowCoinTopRight(false);
+    if (playerController) {
+        playerController->HideController(true);
+        playerController->gameObject()->SetActive(false);
+    }
+    AllowMenuAdverts(false);
 }
 
 void Game::ShowBlur(bool show) {

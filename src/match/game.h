@@ -73,6 +73,7 @@ public:
     Ref<UILabel> lbLevelOutMenu;               // the main menu's level caption
     Ref<TweenPosition> CoinTween;              // the menu's coin counter comes in
     std::vector<Ref<TweenPosition>> MenuButtonTween;  // the menu buttons rise, in this order
+    std::vector<Ref<TweenPosition>> SideButtonTween;  // more buttons, rising with the last of those
     Ref<TweenScale> PlayButtonTween;           // the play button pops in last
 
     // Runtime state
@@ -158,6 +159,27 @@ public:
     // --- the stage (spawn_map.cpp)
     // Places the session's current stage, whatever `mapID` says.
     void SpawnMap(int mapID);
+    // Places the stage template of id `mapID` as playingMap (the one there goes), with its
+    // background and a fresh weather; none when no template has that id.
+    void PlaceStage(int mapID);
+    // Puts a fighter, still on hold, on spawn point `spawn` of the placed stage.
+    void PutOnSpawn(CharacterInformation* fighter, int spawn) const;
+
+    // --- for another mode of play on the same arena (versus): the pieces a match is built from.
+    // Every piece it makes (weapons, boxes, the stage) the match controller owns and ClearOlds removes.
+    // A fighter for slot `slot` (0..3) from the template: the slot's colour, on hold where it is put.
+    // Its layer is the caller's to set (SetCharacterLayer, kFirstFighterLayer + slot) once all are made.
+    CharacterInformation* MakeFighter(int slot);
+    // The timed weapon drops from the top: the routine runs, no drop until OpenDrops.
+    void StartDropRoutine();
+    // The fight begins: drops start at once, and in some fights exploding boxes fall.
+    void OpenDrops();
+    // No more drops or boxes.
+    void CloseDrops();
+    // The menu, the HUD, the control panel and the showcase go, and with them what a match left;
+    // no banner or promotion shows. Another mode's screen takes over; LoadMenu(false) comes back.
+    void HideForOtherMode();
+    void RemoveProjectiles();
     // Spawn points are never higher than this.
     static constexpr float kSpawnCeiling = 2.5f;
 
@@ -213,7 +235,6 @@ private:
     std::vector<CharacterInformation*> PresentFighters() const;
     // The computer opponents follow the stored level.
     void KeepOpponentsAtLevel();
-    void RemoveProjectiles();
     void RemoveCreatedWeapons();
     void RemoveBoxes();
     // Drops the match's death listeners from the fighters it spawned.

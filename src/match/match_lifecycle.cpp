@@ -89,19 +89,12 @@ void Game::StartNewGame() {
     if (gameSession) gameSession->ResetSessionData();
     CreateSession();
     if (playingMap && playingMap->spawnPosition.size() >= static_cast<std::size_t>(kFighters)) {
-        for (int i = 0; i < kFighters; ++i) {
-            CharacterInformation* p = players[static_cast<std::size_t>(i)].get();
-            Transform* spawn = playingMap->spawnPosition[static_cast<std::size_t>(i)].get();
-            if (!p || !spawn) continue;
-            Transform* node = p->tweener ? p->tweener->transform() : p->transform();
-            node->SetPosition(spawn->position());
-        }
+        for (int i = 0; i < kFighters; ++i) PutOnSpawn(players[static_cast<std::size_t>(i)].get(), i);
     } else if (playingMap) {
         Debug::LogWarning(Format("stage %d has fewer than %d spawn points", playingMap->id, kFighters));
     }
     if (ingameUI) ingameUI->ShowPowerUpCount();
-    spawnWeaponCoro = StartRoutine(coroSpawnWeapon(reDropTime), "coroSpawnWeapon");
-    allowSpawn = false;
+    StartDropRoutine();
     if (ingameUI) {
         if (ingameUI->sprLevelProgress) ingameUI->sprLevelProgress->SetFillAmount(0);
         const OutfitData* outfit = CatalogueOutfit(PersistenData::UsingOutfit());
@@ -119,20 +112,16 @@ void Game::SpawnPlayers() {
     if (!playerTemplate) return;
     for (int i = 0; i < kFighters; ++i) {
         auto slot = static_cast<std::size_t>(i);
-        CharacterInformation* p = Instantiate(playerTemplate.get(), Vector3::zero(), Quaternion::identity());
+        CharacterInformation* p = MakeFighter(i);
         players[slot] = p;
         if (p->characterHealth) p->characterHealth->OnStickmanDie.Add(this, &Game::OnStickmanDie);
         p->gameObject()->name = i == 0 ? std::string("You") : "Enemy " + std::to_string(i + 1);
         Color color = slot < playerColors.size() ? playerColors[slot] : Color::white();
-        p->SetColor(color);
         if (ingameUI) {
             if (slot < ingameUI->sprHealthBar.size() && ingameUI->sprHealthBar[slot])
                 ingameUI->sprHealthBar[slot]->SetColor(WithAlpha(color, kHudBarAlpha));
             if (slot < ingameUI->lbName.size() && ingameUI->lbName[slot]) ingameUI->lbName[slot]->SetColor(color);
         }
-        // On hold where they are put until the count-down ends, so nobody fights during the
-        // weapon choice.
-        p->Freeze(true);
     }
     for (int i = 0; i < kFighters; ++i) SetCharacterLayer(players[static_cast<std::size_t>(i)]->gameObject(), kFirstFighterLayer + i);
     if (playerController) playerController->SetControl(players[0].get(), this);
@@ -156,6 +145,16 @@ void Game::SpawnPlayers() {
     int outfits = storage ? static_cast<int>(storage->outfits.size()) : 0;
     for (CharacterInformation* o : Opponents())
         if (const OutfitData* od = CatalogueOutfit(Random::Range(0, outfits))) o->SetOutFit(*od);
+}
+
+CharacterInformation* Game::MakeFighter(int slot) {
+    if (!playerTemplate) return nullptr;
+    CharacterInformation* p = Instantiate(playerTemplate.get(), Vector3::zero(), Quaternion::identity());
+    auto s = static_cast<std::size_t>(slot);
+    p->SetColor(slot >= 0 && s < playerColors.size() ? playerColors[s] : Color::white());
+    // On hold where it is put until the count-down ends, so nobody fights before the fight.
+    p->Freeze(true);
+    return p;
 }
 
 void Game::CreateSession() {
@@ -217,13 +216,7 @@ void Game::AfterCount() {
         if (Random::Range(0.0f, 100.0f) < chance)
             SpawnWeapon(Random::Range(0, CatalogueWeaponCount()), o, Vector3::zero(), true, level);
     if (playerController) playerController->ShowController();
-    sinceSpawnWeapon = 0;
-    allowSpawn = true;
-    if (Random::Range(0.0f, 100.0f) < static_cast<float>(kBoxChancePercent)) {
-        sinceSpawnBox = kFirstBoxAfter;
-        StopRoutineIfRunning(SpawnExplodingBoxCoro);
-        SpawnExplodingBoxCoro = StartRoutine(coroSpawnExplodingBox(kBoxInterval), "coroSpawnExplodingBox");
-    }
+    OpenDrops();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -303,8 +296,7 @@ void Game::EndGame() {
 
 Routine Game::coroEndgame() {
     callingEndGame = true;
-    StopRoutineIfRunning(SpawnExplodingBoxCoro);
-    StopRoutineIfRunning(spawnWeaponCoro);
+    CloseDrops();
     RemoveProjectiles();
     if (playerController) playerController->gameObject()->SetActive(false);
     co_await Wait(kResultsAfter);

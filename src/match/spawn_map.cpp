@@ -2,16 +2,33 @@
 #include "match/game.h"
 #include "match/map.h"
 #include "match/weather_selector.h"
+#include "stickman/character_information.h"
 
 namespace rb {
 
 void Game::SpawnMap(int /*mapID: the session's current stage is always the one placed*/) {
+    if (!gameSession) {
+        if (playingMap) Destroy(playingMap->gameObject());
+        playingMap = nullptr;
+        return;
+    }
+    PlaceStage(gameSession->currentMapID);
+}
+
+void Game::PutOnSpawn(CharacterInformation* fighter, int spawn) const {
+    if (!fighter || !playingMap || spawn < 0 || spawn >= static_cast<int>(playingMap->spawnPosition.size())) return;
+    Transform* point = playingMap->spawnPosition[static_cast<std::size_t>(spawn)].get();
+    if (!point) return;
+    Transform* node = fighter->tweener ? fighter->tweener->transform() : fighter->transform();
+    node->SetPosition(point->position());
+}
+
+void Game::PlaceStage(int mapID) {
     if (playingMap) Destroy(playingMap->gameObject());
     playingMap = nullptr;
-    if (!gameSession) return;
     const Map* tpl = nullptr;
     for (const Ref<Map>& m : mapTemplates)
-        if (m && m->id == gameSession->currentMapID) {
+        if (m && m->id == mapID) {
             tpl = m.get();
             break;
         }

@@ -14,7 +14,9 @@ RB_REFLECT(MenuUI, GameUI) {
     t.Field("options", &MenuUI::options);
     t.Field("achievements", &MenuUI::achievements);
     t.Field("outmenu", &MenuUI::outmenu);
+    t.Field("versus", &MenuUI::versus);
     t.Op("PlayGame", &MenuUI::PlayGame);
+    t.Op("PlayVersus", &MenuUI::PlayVersus);
     t.Op("OpenShop", &MenuUI::OpenShop);
     t.Op("ShowOptions", &MenuUI::ShowOptions);
     t.Op("ShowDailyMission", &MenuUI::ShowDailyMission);
@@ -31,6 +33,10 @@ void MenuUI::Show() {
 
 void MenuUI::PlayGame() {
     if (game) game->LoadGameplay(Game::GameplayMode::QUICK_PLAY, -1);
+}
+
+void MenuUI::PlayVersus() {
+    if (versus) versus->Show();
 }
 
 void MenuUI::LeaveMenuFor() {

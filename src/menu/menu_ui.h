@@ -23,10 +23,13 @@ public:
     Ref<OptionsUI> options;
     Ref<DailyMissionUI> achievements;  // the daily missions
     Ref<GameObject> outmenu;  // the menu's own buttons
+    Ref<GameUI> versus;       // the versus join screen: people against each other on one screen
 
     // --- bound to the menu's buttons
     // The match controller's LoadGameplay, quick play, level -1.
     void PlayGame();
+    // The versus join screen; it leaves the menu itself.
+    void PlayVersus();
     void OpenShop();
     void ShowOptions();
     void ShowDailyMission();

@@ -44,6 +44,11 @@ enum class KeyCode : int {
     StickLeft = 520, StickRight, StickUp, StickDown,
 };
 
+// A pad's button or its stick's press: a key that belongs to one pad of several.
+constexpr bool IsPadKey(KeyCode k) {
+    return static_cast<int>(k) >= static_cast<int>(KeyCode::PadA) && static_cast<int>(k) <= static_cast<int>(KeyCode::StickDown);
+}
+
 class Input {
 public:
     // --- touches (the mouse is touch 0)
@@ -58,6 +63,14 @@ public:
     static bool GetKey(KeyCode key);      // held
     static bool GetKeyUp(KeyCode key);    // went up this frame
     static bool anyKeyDown();
+
+    // --- one pad of several. Pads are numbered from 0 in the order they were connected (a pad
+    // unplugged leaves its number free for the next); GetKey and the rest above read a pad key of
+    // any pad, so one-player screens take whichever pad is used.
+    static constexpr int kMaxPads = 8;
+    static bool GetPadKeyDown(int pad, KeyCode key);
+    static bool GetPadKey(int pad, KeyCode key);
+    static bool GetPadKeyUp(int pad, KeyCode key);
 
     // --- named actions (InputBindings)
     static bool GetButtonDown(std::string_view action);  // a bound key went down this frame

@@ -1,6 +1,7 @@
 // The whole game through the autopilot in each language at each screen shape: from the tutorial
 // through the menu, the daily reward, the shop, the missions and matches to the results. Every
-// text shown has its language's entry, and fits its label as measured with the game's own font.
+// text shown has its language's entry, and fits its label as measured with the game's own font; and
+// versus the same way, from its join screen to a match's winner.
 #include <string>
 #include <tuple>
 
@@ -11,6 +12,15 @@ namespace rb::test {
 namespace {
 
 class LanguageAutoplay : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
+
+const auto kLanguagesAndShapes =
+    ::testing::Combine(::testing::Values("zh", "en", "vi"), ::testing::Values("1280x720", "1920x1080", "844x390"));
+std::string ParamName(const ::testing::TestParamInfo<std::tuple<const char*, const char*>>& info) {
+    std::string size = std::get<1>(info.param);
+    for (char& c : size)
+        if (c == 'x') c = '_';
+    return std::string(std::get<0>(info.param)) + "_" + size;
+}
 
 TEST_P(LanguageAutoplay, EveryTextShownIsTranslatedAndFitsItsLabel) {
     const auto [language, size] = GetParam();
@@ -47,14 +57,27 @@ TEST_P(LanguageAutoplay, EveryTextShownIsTranslatedAndFitsItsLabel) {
     EXPECT_EQ(p.value("text_language", -1.0), std::string(language) == "zh" ? 0 : std::string(language) == "en" ? 1 : 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLanguagesAndShapes, LanguageAutoplay,
-                         ::testing::Combine(::testing::Values("zh", "en", "vi"), ::testing::Values("1280x720", "1920x1080", "844x390")),
-                         [](const auto& info) {
-                             std::string size = std::get<1>(info.param);
-                             for (char& c : size)
-                                 if (c == 'x') c = '_';
-                             return std::string(std::get<0>(info.param)) + "_" + size;
-                         });
+INSTANTIATE_TEST_SUITE_P(AllLanguagesAndShapes, LanguageAutoplay, kLanguagesAndShapes, ParamName);
+
+// Versus in each language at each shape: the join screen, the rounds' captions and the scoreboard
+// with its winner, as the autopilot's two people play them.
+class VersusLanguageAutoplay : public LanguageAutoplay {};
+
+TEST_P(VersusLanguageAutoplay, EveryVersusTextShownIsTranslatedAndFitsItsLabel) {
+    const auto [language, size] = GetParam();
+    GameArgs how;
+    how.args = {"--autoplay", "--mode", "versus", "--players", "2", "--seconds", "150", "--seed", "3", "--language", language, "--size", size};
+    how.timeLimit = 3 * kGameRunTimeLimit;
+    GameRun r = RunGame(how);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto& p = r.report["probes"];
+    EXPECT_GE(p.value("versus_rounds", 0.0), 2) << r.output;
+    EXPECT_GE(p.value("versus_matches", 0.0), 1) << "no match was won, so its winner's texts were not shown\n" << r.output;
+    EXPECT_EQ(p.value("untranslated_texts", -1.0), 0) << r.output;
+    EXPECT_EQ(p.value("texts_not_fitting", 0.0), 0) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLanguagesAndShapes, VersusLanguageAutoplay, kLanguagesAndShapes, ParamName);
 
 }  // namespace
 }  // namespace rb::test

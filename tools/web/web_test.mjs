@@ -80,6 +80,16 @@ const kBuildFiles = ['ragbrawl.html', 'ragbrawl.js', 'ragbrawl.wasm', 'ragbrawl.
 const kOptionalFiles = ['ragbrawl.worker.js'];  // a threaded build's worker
 // Where each pressed button lives; its place on screen follows from the prefab and the layout rule.
 const kButtonPrefabs = { ButtonPlay: 'MainMenu', ButtonStart: 'IngameUI', ButtonRight: 'ControlPanel', ButtonLeft: 'ControlPanel', ButtonAttack: 'ControlPanel' };
+// Versus on one touch screen: two people, each on the buttons of their own half.
+const kVersusButtons = ['ButtonJoinTouchLeft', 'ButtonJoinTouchRight', 'ButtonVersusFill', 'ButtonVersusStart',
+  'ButtonTouch0Left', 'ButtonTouch0Right', 'ButtonTouch0Attack', 'ButtonTouch1Left', 'ButtonTouch1Right', 'ButtonTouch1Attack'];
+kButtonPrefabs.ButtonVersus = 'MainMenu';
+for (const name of kVersusButtons) kButtonPrefabs[name] = 'Versus';
+// The versus touch visit: the join screen, two people's fight, before the run ends.
+const kVersusTouchSeconds = 60;
+// Each person walks this long, both at once, while the other taps attack; each fighter gets at
+// least this far along the arena (a ledge or a wall may stop one walk, so it walks both ways).
+const kVersusHoldS = 2.5, kMinVersusTravel = 0.3;
 // The match screen as the hud_screen probe tells it.
 const kHudWeaponChoice = 1, kHudFight = 2, kHudResults = 3;
 
@@ -388,6 +398,17 @@ async function tap(b, watch, name, finger = 0) {
   await b.setTouches({});
 }
 
+// Waits until `cond` holds, failing on the page's first exception or at `deadline`.
+function waiter(b, deadline) {
+  return async (what, cond) => {
+    while (!(await cond())) {
+      if (b.exceptions.length) throw new Error(`the page threw while waiting for ${what}: ${b.exceptions[0].text.split('\n')[0]}`);
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (probes now: ${JSON.stringify(await liveProbes(b))})`);
+      await sleep(200);
+    }
+  };
+}
+
 // The touch visit: the stored data of the first visits (tutorial done), no pilot, a phone's
 // screen with real touch events. Play from the menu, start the match, then hold ▶ with one finger
 // while another taps attack.
@@ -470,6 +491,56 @@ async function touchVisit({ base, profile, opts }) {
         else done({ fps: n * 1000 / (t - t0), width: c ? c.width : 0, height: c ? c.height : 0 }); };
       requestAnimationFrame(step); })`, { timeoutMs: kRateMs + 10000 });
     return { before, firstTap, after, rate, presses, taps, heldS: held, walkedAlone, aloneS, pace: watch.figures(), troubles: troubles(b) };
+  } finally {
+    await b.close();
+  }
+}
+
+// The versus touch visit: the stored data of the first visits, no pilot, a phone's screen held by
+// two people. Each takes one half on the join screen, the match starts with the free slots empty,
+// then both walk at once on their own half's buttons, one way and then the other, tapping attack.
+async function versusTouchVisit({ base, profile, opts }) {
+  const b = await Browser.launch({ width: kPhone.width, height: kPhone.height, profile });
+  try {
+    await b.setViewport(kPhone);
+    await b.navigate(pageUrl(base, { seconds: kVersusTouchSeconds, seed: kSeed }));
+    const deadline = Date.now() + (kLoadAllowanceS + kVersusTouchSeconds) * 1000;
+    if (await b.evaluate('typeof window.ragbrawlProbes') !== 'function') return { missing: ['window.ragbrawlProbes()'], troubles: troubles(b) };
+    const probe = async (name) => (await liveProbes(b))?.[name];
+    const until = waiter(b, deadline);
+    await until('the main menu', async () => (await probe('menu_ready')) === 1);
+    await sleep(kMenuShotAfterMs);
+    await tap(b, 'ButtonVersus');
+    await sleep(800);
+    await tap(b, 'ButtonJoinTouchLeft', 1);
+    await sleep(300);
+    await tap(b, 'ButtonJoinTouchRight', 2);
+    await sleep(300);
+    await tap(b, 'ButtonVersusFill');
+    await sleep(300);
+    if (opts.keepShots) await shoot(b, opts, 'versus-phone', 'join');
+    await tap(b, 'ButtonVersusStart');
+    await until('the versus fight', async () => (await probe('versus_fighting')) === 1);
+    await sleep(1000);  // the fighters land from their spawn points
+    const before = await liveProbes(b);
+    const pts = {};
+    for (const name of kVersusButtons.slice(4)) pts[name] = await screenPoint(b, name);
+    // Half 0 walks right and half 1 left, then the other way; each taps its attack now and then.
+    for (const [walk0, walk1] of [['ButtonTouch0Right', 'ButtonTouch1Left'], ['ButtonTouch0Left', 'ButtonTouch1Right']]) {
+      const steps = 5;
+      for (let i = 0; i < steps; ++i) {
+        await b.setTouches({ 1: pts[walk0], 2: pts[walk1] });
+        await sleep((kVersusHoldS * 1000) / steps * 0.6);
+        // Both people's buttons held, early in the round.
+        if (opts.keepShots && i === 1 && walk0 === 'ButtonTouch0Right') await shoot(b, opts, 'versus-phone', 'fight');
+        await b.setTouches({ 1: pts[walk0], 2: pts[walk1], 3: pts[i % 2 ? 'ButtonTouch0Attack' : 'ButtonTouch1Attack'] });
+        await sleep((kVersusHoldS * 1000) / steps * 0.4);
+      }
+    }
+    await b.setTouches({});
+    await sleep(300);
+    const after = await liveProbes(b);
+    return { before, after, troubles: troubles(b) };
   } finally {
     await b.close();
   }
@@ -594,6 +665,17 @@ async function main() {
       check('second tab: says the game is open elsewhere and does not start', !vTab.started && /already open in another tab/.test(vTab.says),
         `started ${vTab.started}; its page says: ${JSON.stringify(vTab.says.slice(0, 160))}`);
       check('second tab: the first tab plays on', vTab.firstPlays, `the first tab's probes ${vTab.firstPlays ? 'still live' : 'gone'}`);
+    }
+
+    // 3b. Two people on one touch screen, in versus.
+    const v4 = await versusTouchVisit({ base: server.url, profile, opts }).catch((e) => ({ error: e }));
+    if (v4.error) fail('versus touch', v4.error.message);
+    else if (v4.missing) fail('versus touch', `the page lacks ${v4.missing.join(', ')}`);
+    else {
+      const grew = (slot) => (v4.after[`versus_travel_${slot}`] ?? 0) - (v4.before[`versus_travel_${slot}`] ?? 0);
+      check('versus touch: each half walks its own fighter, both at once', grew(0) >= kMinVersusTravel && grew(1) >= kMinVersusTravel,
+        `versus_travel_0 grew by ${grew(0).toFixed(2)}, versus_travel_1 by ${grew(1).toFixed(2)} over two ${kVersusHoldS} s walks`);
+      check('versus touch: no console error or exception', v4.troubles.length === 0, v4.troubles.length ? v4.troubles.slice(0, 5).join(' || ') : 'none');
     }
 
     // 5. The screenshots, one set per size.

@@ -19,6 +19,8 @@ struct EngineOptions {
     std::string audioCapture;  // a WAV file the sound mix is written to; empty: none
     std::string inputFile;     // timed presses to replay, empty for none
     bool autoplay = false;
+    std::string autoplayMode = "quick";  // quick or versus
+    int autoplayPlayers = 2;             // versus: the people the pilot plays for
     // What the simulated advert viewer does when nobody watches (headless, autoplay): watch, skip,
     // nofill or fail.
     std::string ads = "watch";

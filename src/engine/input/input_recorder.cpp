@@ -96,9 +96,9 @@ bool InputRecorder::Close(std::string* error) {
     return ok;
 }
 
-void InputRecorder::NoteKey(KeyCode key, bool down) {
+void InputRecorder::NoteKey(KeyCode key, bool down, int pad) {
     if (!file_ || key == KeyCode::None) return;  // the queue drops a key without a code too
-    pending_.push_back({true, key, down, 0, TouchPhase::Began, {}});
+    pending_.push_back({true, key, down, 0, TouchPhase::Began, {}, pad});
 }
 
 void InputRecorder::NoteTouch(int id, TouchPhase phase, Vector2 position) {
@@ -111,7 +111,8 @@ void InputRecorder::Line(long frame, int screenHeight, const Noted& n) {
     if (n.isKey) {
         const std::string name = Input::KeyName(n.key);
         if (Input::KeyFromName(name) == n.key) {
-            text_ += at + "key " + (n.down ? "down " : "up ") + name + "\n";
+            const std::string device = n.pad > 0 ? "pad " + std::to_string(n.pad) + " " : std::string();
+            text_ += at + device + "key " + (n.down ? "down " : "up ") + name + "\n";
             return;
         }
         Mark(at + "key code " + std::to_string(static_cast<int>(n.key)) + " has no name in a script; left out");

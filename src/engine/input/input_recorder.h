@@ -32,7 +32,8 @@ public:
     const std::string& path() const { return path_; }
 
     // Events as they join the queues. Positions are bottom-left screen pixels, as queued.
-    void NoteKey(KeyCode key, bool down);
+    // A pad key's line names its pad from pad 1 on (pad 0 is what a line naming none means).
+    void NoteKey(KeyCode key, bool down, int pad = -1);
     void NoteTouch(int id, TouchPhase phase, Vector2 position);
     // The input step of `frame`: what was noted since the last one goes out as lines of this frame,
     // its touches written from the top of a screen `screenHeight` pixels high. False, with the file
@@ -49,6 +50,7 @@ private:
         int touchId;
         TouchPhase phase;
         Vector2 position;
+        int pad = -1;
     };
     void Line(long frame, int screenHeight, const Noted& n);
     // An event a script cannot say, or not exactly, is marked in the file by a comment; the log

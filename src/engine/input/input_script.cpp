@@ -49,6 +49,9 @@ bool Coordinate(const std::string& s, double& out, bool& fraction) {
     return true;
 }
 
+// A line that names the keyboard, until its key is read.
+constexpr int kKeyboard = -2;
+
 struct Line;
 struct Command {
     const char* word;
@@ -81,7 +84,17 @@ struct Line {
     }
     bool Key(const std::string& name, ScriptEvent& e) {
         e.key = Input::KeyFromName(name);
-        return e.key != KeyCode::None || Fail("unknown key '" + name + "'");
+        if (e.key == KeyCode::None) return Fail("unknown key '" + name + "'");
+        // A line naming no device presses a pad key on pad 0, as scripts did before there were several.
+        if (IsPadKey(e.key)) {
+            if (e.pad == kKeyboard) return Fail("the keyboard has no key '" + name + "'");
+            if (e.pad < 0) e.pad = 0;
+        } else if (e.pad >= 0) {
+            return Fail("a pad has only pad_ and stick_ keys, got '" + name + "'");
+        } else {
+            e.pad = -1;
+        }
+        return true;
     }
     bool Point(std::size_t i, ScriptEvent& e) {
         return (Coordinate(w[i], e.x, e.xFraction) && Coordinate(w[i + 1], e.y, e.yFraction)) ||
@@ -207,6 +220,24 @@ public:
             return Fail("a line starts with its time in seconds (0 or more) or with frame N, got '" + w[0] + "'");
         }
         if (w.size() < 2) return Fail("a command follows the time");
+        // The device a key line is pressed on: "pad N" (0..7), or "keyboard" (what a line naming none
+        // means for keyboard keys).
+        int pad = -1;
+        bool device = false;
+        if (w[1] == "pad") {
+            double n = -1;
+            if (w.size() < 3 || !Number(w[2], n) || n < 0 || n >= Input::kMaxPads || n != std::floor(n))
+                return Fail("a pad is named by its number, 0 to " + std::to_string(Input::kMaxPads - 1) + ", got '" +
+                            (w.size() < 3 ? "" : w[2]) + "'");
+            pad = static_cast<int>(n);
+            device = true;
+            w.erase(w.begin() + 1, w.begin() + 3);
+        } else if (w[1] == "keyboard") {
+            pad = kKeyboard;
+            device = true;
+            w.erase(w.begin() + 1);
+        }
+        if (device && (w.size() < 2 || w[1] != "key")) return Fail("a device (pad N, keyboard) names the device of a key line only");
         auto row = std::find_if(std::begin(kCommands), std::end(kCommands), [&](const Command& c) { return w[1] == c.word; });
         if (row == std::end(kCommands)) {
             std::string words;
@@ -217,6 +248,7 @@ public:
         at.time = t;
         at.frame = static_cast<long>(frame);
         at.line = lineNo_;
+        at.pad = pad;
         Line line{w, *row, at, events_, {}};
         if (!row->parse(line)) return Fail(line.why);
         if (events_.size() > kMaxEvents)

@@ -213,6 +213,8 @@ void InputSystem::Record() {
 }
 
 void InputSystem::OnReset() {
+    for (PadKeys* keys : {&padHeld_, &padDown_, &padUp_})
+        for (auto& k : *keys) k.clear();
     capturing_ = false;
     captured_ = {};
     stickHeld_.clear();
@@ -233,9 +235,10 @@ void InputSystem::OnReset() {
     mouseDown_ = false;
 }
 
-void InputSystem::QueueKey(KeyCode key, bool down) {
-    keyQueue_.push_back({key, down});
-    recorder_.NoteKey(key, down);
+void InputSystem::QueueKey(KeyCode key, bool down, int pad) {
+    pad = IsPadKey(key) ? std::clamp(pad, 0, Input::kMaxPads - 1) : -1;
+    keyQueue_.push_back({key, down, pad});
+    recorder_.NoteKey(key, down, pad);
 }
 void InputSystem::QueueTouch(int id, TouchPhase phase, Vector2 position) {
     touchQueue_.push_back({id, phase, position});
@@ -245,6 +248,8 @@ void InputSystem::QueueTouch(int id, TouchPhase phase, Vector2 position) {
 void InputSystem::PollInput() {
     down_.clear();
     up_.clear();
+    for (auto& k : padDown_) k.clear();
+    for (auto& k : padUp_) k.clear();
     touches.erase(std::remove_if(touches.begin(), touches.end(),
                                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
                   touches.end());
@@ -268,6 +273,10 @@ void InputSystem::Capture() {
         for (Touch& t : touches) t.phase = TouchPhase::Canceled;
         for (auto& [k, on] : held_) up_[k] = true;
         held_.clear();
+        for (std::size_t p = 0; p < padHeld_.size(); ++p) {
+            padUp_[p].insert(padHeld_[p].begin(), padHeld_[p].end());
+            padHeld_[p].clear();
+        }
         capturing_ = true;
     }
     for (const KeyEvent& e : keyQueue_) captured_.keys.push_back({e.key, e.down});
@@ -301,23 +310,36 @@ void InputSystem::PumpSdl() {
                 break;
             case SDL_KEYUP: QueueKey(FromSdl(e.key.keysym.sym), false); break;
             case SDL_CONTROLLERDEVICEADDED:
-                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
-                    Debug::Log(std::string("gamepad connected: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                    int number = PadOf(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)));
+                    Debug::Log(std::string("gamepad connected: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?") +
+                               " (pad " + std::to_string(number) + ")");
+                }
                 break;
-            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERDEVICEREMOVED: {
                 if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which)) SDL_GameControllerClose(pad);
+                auto it = sdlPads_.find(e.cdevice.which);
+                if (it == sdlPads_.end()) break;
+                // Its held buttons let go, so nothing it held stays pressed; its number is free again.
+                const auto number = static_cast<std::size_t>(it->second);
+                for (int k : std::set<int>(padHeld_[number])) QueueKey(static_cast<KeyCode>(k), false, it->second);
+                for (auto s = stickHeld_.begin(); s != stickHeld_.end();)
+                    s = *s / 1000 - 1 == it->second ? stickHeld_.erase(s) : std::next(s);
+                sdlPads_.erase(it);
                 break;
+            }
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP:
                 if (KeyCode k = FromPad(e.cbutton.button); k != KeyCode::None)
-                    QueueKey(k, e.type == SDL_CONTROLLERBUTTONDOWN);
+                    QueueKey(k, e.type == SDL_CONTROLLERBUTTONDOWN, PadOf(e.cbutton.which));
                 break;
             case SDL_CONTROLLERAXISMOTION:
                 if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
                     bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
                     float v = static_cast<float>(e.caxis.value) / 32767.0f;
                     // SDL's y axis points down: pushing the stick up reads negative.
-                    StickAxis(x ? KeyCode::StickLeft : KeyCode::StickUp, x ? KeyCode::StickRight : KeyCode::StickDown, v);
+                    StickAxis(x ? KeyCode::StickLeft : KeyCode::StickUp, x ? KeyCode::StickRight : KeyCode::StickDown, v,
+                              PadOf(e.caxis.which));
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -359,16 +381,28 @@ void InputSystem::PumpSdl() {
     }
 }
 
-void InputSystem::StickAxis(KeyCode negative, KeyCode positive, float value) {
+int InputSystem::PadOf(int sdlInstance) {
+    if (auto it = sdlPads_.find(sdlInstance); it != sdlPads_.end()) return it->second;
+    int number = 0;
+    while (number < Input::kMaxPads - 1 &&
+           std::any_of(sdlPads_.begin(), sdlPads_.end(), [&](const auto& p) { return p.second == number; }))
+        ++number;
+    sdlPads_.emplace(sdlInstance, number);
+    return number;
+}
+
+void InputSystem::StickAxis(KeyCode negative, KeyCode positive, float value, int pad) {
+    pad = std::clamp(pad, 0, Input::kMaxPads - 1);
     // Past half way presses; back inside a quarter releases, so a shaky thumb does not flicker.
-    auto drive = [this](KeyCode k, bool pushed, bool centred) {
-        bool held = stickHeld_.count(static_cast<int>(k)) != 0;
+    auto drive = [this, pad](KeyCode k, bool pushed, bool centred) {
+        const int slot = PadSlot(k, pad);
+        bool held = stickHeld_.count(slot) != 0;
         if (pushed && !held) {
-            stickHeld_.insert(static_cast<int>(k));
-            QueueKey(k, true);
+            stickHeld_.insert(slot);
+            QueueKey(k, true, pad);
         } else if (centred && held) {
-            stickHeld_.erase(static_cast<int>(k));
-            QueueKey(k, false);
+            stickHeld_.erase(slot);
+            QueueKey(k, false, pad);
         }
     };
     drive(negative, value < -kStickPress, value > -kStickRelease);
@@ -392,8 +426,8 @@ void InputSystem::RunScriptEvent(const ScriptEvent& e) {
         return Vector2{static_cast<float>(x), static_cast<float>(h - y)};
     };
     switch (e.kind) {
-        case ScriptEvent::KeyDown: QueueKey(e.key, true); break;
-        case ScriptEvent::KeyUp: QueueKey(e.key, false); break;
+        case ScriptEvent::KeyDown: QueueKey(e.key, true, e.pad); break;
+        case ScriptEvent::KeyUp: QueueKey(e.key, false, e.pad); break;
         case ScriptEvent::TouchDown: QueueTouch(e.touchId, TouchPhase::Began, pos()); break;
         case ScriptEvent::TouchMove: QueueTouch(e.touchId, TouchPhase::Moved, pos()); break;
         case ScriptEvent::TouchUp: {
@@ -432,6 +466,34 @@ void InputSystem::ApplyQueues() {
         keyQueue_.pop_front();
         if (e.key == KeyCode::None) continue;
         int k = static_cast<int>(e.key);
+        // A pad's key changes once a frame on that pad; the key of any pad follows the pads.
+        if (e.pad >= 0) {
+            const int slot = PadSlot(e.key, e.pad);
+            if (changed.count(slot)) {
+                laterKeys.push_back(e);
+                continue;
+            }
+            auto& mine = padHeld_[static_cast<std::size_t>(e.pad)];
+            const bool isHeld = mine.count(k) != 0;
+            if (e.down == isHeld) continue;
+            changed[slot] = true;
+            if (e.down) {
+                mine.insert(k);
+                padDown_[static_cast<std::size_t>(e.pad)].insert(k);
+            } else {
+                mine.erase(k);
+                padUp_[static_cast<std::size_t>(e.pad)].insert(k);
+            }
+            const bool anyPad = std::any_of(padHeld_.begin(), padHeld_.end(), [k](const std::set<int>& p) { return p.count(k) != 0; });
+            if (anyPad && !held_.count(k)) {
+                held_[k] = true;
+                down_[k] = true;
+            } else if (!anyPad && held_.count(k)) {
+                held_.erase(k);
+                up_[k] = true;
+            }
+            continue;
+        }
         if (changed.count(k)) {
             laterKeys.push_back(e);
             continue;
@@ -532,6 +594,9 @@ bool Input::GetKeyDown(KeyCode key) { return InputSystem::Get().KeyDown(key); }
 bool Input::GetKey(KeyCode key) { return InputSystem::Get().KeyHeld(key); }
 bool Input::GetKeyUp(KeyCode key) { return InputSystem::Get().KeyUp(key); }
 bool Input::anyKeyDown() { return InputSystem::Get().anyKeyDown(); }
+bool Input::GetPadKeyDown(int pad, KeyCode key) { return InputSystem::Get().PadKeyDown(pad, key); }
+bool Input::GetPadKey(int pad, KeyCode key) { return InputSystem::Get().PadKeyHeld(pad, key); }
+bool Input::GetPadKeyUp(int pad, KeyCode key) { return InputSystem::Get().PadKeyUp(pad, key); }
 bool Input::GetButtonDown(std::string_view a) { return InputSystem::Get().ActionDown(a); }
 bool Input::GetButton(std::string_view a) { return InputSystem::Get().ActionHeld(a); }
 bool Input::GetButtonUp(std::string_view a) { return InputSystem::Get().ActionUp(a); }

@@ -5,6 +5,7 @@
 // together are seen on two frames), so a tap is always visible for one frame.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -34,6 +35,7 @@ struct ScriptEvent {
     bool xFraction = false, yFraction = false;
     bool positioned = false;       // a touch up given where it lifts (else it lifts where it last was)
     std::string name;              // a button's name
+    int pad = -1;                  // the pad a pad key belongs to (0 when the line names none); -1 for other keys
     int line = 0;
 };
 
@@ -65,11 +67,12 @@ public:
 
     // --- for tests and tools
     bool LoadScript(const std::string& text, const std::string& name, std::string* error);
-    void QueueKey(KeyCode key, bool down);
+    // A pad key (IsPadKey) belongs to `pad` (0 when none is given); any other key to the keyboard.
+    void QueueKey(KeyCode key, bool down, int pad = 0);
     // Pixels, origin bottom left.
     void QueueTouch(int id, TouchPhase phase, Vector2 position);
     // A gamepad stick axis (-1..1) as the pair of keys it presses past half way.
-    void StickAxis(KeyCode negative, KeyCode positive, float value);
+    void StickAxis(KeyCode negative, KeyCode positive, float value, int pad = 0);
     static constexpr float kStickPress = 0.5f, kStickRelease = 0.25f;
 
     // The widget toolkit answers where a named button is (screen pixels, bottom left), and which
@@ -84,6 +87,9 @@ public:
     bool KeyDown(KeyCode k) const { return down_.count(static_cast<int>(k)) != 0; }
     bool KeyUp(KeyCode k) const { return up_.count(static_cast<int>(k)) != 0; }
     bool anyKeyDown() const { return !down_.empty(); }
+    bool PadKeyHeld(int pad, KeyCode k) const { return PadHas(padHeld_, pad, k); }
+    bool PadKeyDown(int pad, KeyCode k) const { return PadHas(padDown_, pad, k); }
+    bool PadKeyUp(int pad, KeyCode k) const { return PadHas(padUp_, pad, k); }
     bool ActionHeld(std::string_view a) const;
     bool ActionDown(std::string_view a) const;
     bool ActionUp(std::string_view a) const;
@@ -115,11 +121,23 @@ public:
     void RemoveBindings(const InputBindings* b);
 
 private:
-    std::set<int> stickHeld_;
+    std::set<int> stickHeld_;  // by PadSlot
     struct KeyEvent {
         KeyCode key;
         bool down;
+        int pad;  // -1: the keyboard
     };
+    // One pad's keys, by code.
+    using PadKeys = std::array<std::set<int>, Input::kMaxPads>;
+    static bool PadHas(const PadKeys& keys, int pad, KeyCode k) {
+        return pad >= 0 && pad < Input::kMaxPads && keys[static_cast<std::size_t>(pad)].count(static_cast<int>(k)) != 0;
+    }
+    // A key of one device as one number: the keyboard's keys are their codes.
+    static int PadSlot(KeyCode k, int pad) { return static_cast<int>(k) + (pad + 1) * 1000; }
+    // The pad number of an SDL pad, the lowest free one taken when it first shows.
+    int PadOf(int sdlInstance);
+    PadKeys padHeld_, padDown_, padUp_;
+    std::map<int, int> sdlPads_;
     struct TouchEvent {
         int id;
         TouchPhase phase;

@@ -105,7 +105,9 @@ def fighter_tag(i, x, text):
         obj("Name", (0, 11), [label(text, 96, 26, 20, 22, bold=True, id=f"name{i}")]),
         obj("Back", (0, -12), [sprite("white", 92, 12, 20, color="#00000070")]),
         obj("Bar", (-44, -12), [sprite("white", 88, 8, 21, pivot="Left", filled=True, id=f"bar{i}")]),
-        obj("Dead", (0, -2), [sprite("icon_close", 34, 34, 23)], id=f"dead{i}", active=False),
+        # The cross sits on the name, up against the top edge, and no bigger than the name's height:
+        # the fighters still alive jump past it.
+        obj("Dead", (0, 6), [sprite("icon_close", 20, 20, 23)], id=f"dead{i}", active=False),
     ])
 
 
@@ -116,21 +118,23 @@ def inplay():
         # the top edge stays free, for that is where fighters fly when they jump off the highest
         # footing.
         obj("PlayerHealth", (0, 0), [anchor("TopLeft", 28, top)], [
-            obj("Heart", (0, 0), [sprite("heart", 40, 40, 22)]),
-            obj("Back", (134, 0), [sprite("bar_bg", 224, 24, 20, sliced=12, color=TRACK)]),
-            obj("Fill", (28, 0), [sprite("bar_fill", 212, 16, 21, color=GREEN, pivot="Left", filled=True,
+            # The heart keeps near the screen's edge: on a 4:3 screen that is over the wall, clear of a
+            # fighter climbing its inner face.
+            obj("Heart", (-7, 0), [sprite("heart", 30, 30, 22)]),
+            obj("Back", (114, 0), [sprite("bar_bg", 184, 24, 20, sliced=12, color=TRACK)]),
+            obj("Fill", (28, 0), [sprite("bar_fill", 172, 16, 21, color=GREEN, pivot="Left", filled=True,
                                          id="sprHealth")]),
-            obj("Outfit", (258, 0), [label("", 200, 28, 20, 22, color=GREY, align="Left", pivot="Left",
+            obj("Outfit", (218, 0), [label("", 200, 28, 20, 22, color=GREY, align="Left", pivot="Left",
                                             id="lbOutfit")]),
         ]),
-        obj("LevelBar", (0, 0), [anchor("TopLeft", 28, top - 33)], [
-            obj("Caption", (-20, 0), [label("关卡 1", 100, 30, 22, 22, bold=True, align="Left", pivot="Left",
+        obj("LevelBar", (0, 0), [anchor("TopLeft", 28, top - 29)], [
+            obj("Caption", (-20, 0), [label("关卡 1", 100, 28, 22, 22, bold=True, align="Left", pivot="Left",
                                             id="lbCLevel")]),
-            obj("Back", (170, 0), [sprite("bar_bg", 160, 18, 20, sliced=9, color=TRACK)]),
-            obj("Fill", (94, 0), [sprite("bar_fill", 152, 12, 21, color=YELLOW, pivot="Left", filled=True,
+            obj("Back", (150, 0), [sprite("bar_bg", 120, 16, 20, sliced=8, color=TRACK)]),
+            obj("Fill", (95, 0), [sprite("bar_fill", 110, 10, 21, color=YELLOW, pivot="Left", filled=True,
                                          fill=0, id="sprLevelProgress")]),
-            obj("Next", (268, 0), [sprite("level_badge", 32, 32, 22)], [
-                obj("Number", (0, 0), [label("2", 30, 28, 18, 23, bold=True, color=YELLOW, id="lbNLevel")]),
+            obj("Next", (226, 0), [sprite("level_badge", 26, 26, 22)], [
+                obj("Number", (0, 0), [label("2", 26, 24, 16, 23, bold=True, color=YELLOW, id="lbNLevel")]),
             ]),
         ]),
         obj("Fighters", (0, 0), [anchor("TopRight", -CORNER_BUTTON, top)], [

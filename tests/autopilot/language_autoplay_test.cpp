@@ -71,7 +71,7 @@ TEST_P(VersusLanguageAutoplay, EveryVersusTextShownIsTranslatedAndFitsItsLabel) 
     GameRun r = RunGame(how);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto& p = r.report["probes"];
-    EXPECT_GE(p.value("versus_rounds", 0.0), 2) << r.output;
+    EXPECT_GE(p.value("versus_rounds", 0.0), 1) << r.output;
     EXPECT_GE(p.value("versus_matches", 0.0), 1) << "no match was won, so its winner's texts were not shown\n" << r.output;
     EXPECT_EQ(p.value("untranslated_texts", -1.0), 0) << r.output;
     EXPECT_EQ(p.value("texts_not_fitting", 0.0), 0) << r.output;

@@ -146,6 +146,7 @@ EngineOptions EngineOptionsFor(const Options& o, const Folders& f, std::uint32_t
     e.captureEvery = o.captureEvery;
     e.inputFile = o.inputFile;
     e.autoplay = o.autoplay;
+    e.autoplayNovice = o.autoplayStyle == "novice";
     e.ads = o.ads;
     e.remoteConfigUrl = o.remoteConfig;
     return e;
@@ -312,7 +313,7 @@ std::string RecordingHeader(const Options& o, std::uint32_t seed) {
     if (o.ads != "watch") shape += " --ads " + o.ads;
     if (!o.remoteConfig.empty()) shape += " --remote-config " + o.remoteConfig;
     return "# ragbrawl input recording: each line is an event the input took, timed by the frame that took it\n"
-           "# recorded with " + shape + (o.autoplay ? " --autoplay" : "") + (o.inputFile.empty() ? "" : " --input " + o.inputFile) +
+           "# recorded with " + shape + (o.autoplay ? " --autoplay " + o.autoplayStyle : std::string()) + (o.inputFile.empty() ? "" : " --input " + o.inputFile) +
            "\n# replay: ragbrawl " + shape + " --input FILE, on a copy of the data folder as this run found it\n";
 }
 

@@ -18,6 +18,7 @@ struct EngineOptions {
     float captureEvery = 1.0f; // seconds of game time between captured frames
     std::string inputFile;     // timed presses to replay, empty for none
     bool autoplay = false;
+    bool autoplayNovice = false;  // the pilot plays as a first-time player
     // What the simulated advert viewer does when nobody watches (headless, autoplay): watch, skip,
     // nofill or fail.
     std::string ads = "watch";

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the HUD, main-menu, options and continue-offer prefabs (assets/prefabs/IngameUI.json,
-MainMenu.json, Options.json, ContinueOffer.json) for the 1280 x 720 reference layout."""
+"""Writes the HUD, main-menu, options, continue-offer and pause prefabs (assets/prefabs/IngameUI.json,
+MainMenu.json, Options.json, ContinueOffer.json, PausePanel.json) for the 1280 x 720 reference layout."""
 import os
 import sys
 
@@ -387,7 +387,74 @@ def continue_offer():
         "over the match screen; the match controller's `watchToContinue` links it."))
 
 
+# ------------------------------------------------------------------------------------------------
+# PausePanel
+# ------------------------------------------------------------------------------------------------
+
+# The pause button: small, in the top right corner beside the fighters' names; its hit area is
+# wider than its picture, so a thumb finds it.
+PAUSE_BUTTON_AT = (619, 336)
+PAUSE_BUTTON_SIZE = 38
+PAUSE_BUTTON_HIT = 60
+
+
+def pause_switch(name, y, caption, method, knob_id):
+    return obj(name + "Row", (0, y), [], [
+        obj("Caption", (-200, 0), [label(caption, 200, 60, 36, 12, bold=True, align="Left", pivot="Left")]),
+        obj(name, (130, 0), [sprite("switch_track", 150, 60, 11), {"type": "UIBoxCollider"},
+                             click("root", method)], [
+            obj("Knob", (45, 0), [sprite("switch_knob", 56, 56, 12)], id=knob_id),
+        ], id=name),
+    ])
+
+
+def pause_panel():
+    return obj("PausePanel", (0, 0), [
+        {"type": "UIRoot", "depth": 25},
+        {"type": "PausePanel", "Panel": ref("Panel"), "options": ref("pauseOptions"),
+         "pauseButton": ref("ButtonPause")},
+        # The switches and the language, as the options panel keeps them; its own Panel stays unset.
+        {"type": "OptionsUI", "id": "pauseOptions", "soundTransform": ref("PauseSoundKnob"),
+         "musicTransform": ref("PauseMusicKnob"), "lbLanguage": ref("lbPauseLanguage"),
+         "allLanguages": ["中文", "English", "Tiếng Việt"]},
+    ], [
+        obj("ButtonPause", PAUSE_BUTTON_AT, [
+            sprite("icon_pause", PAUSE_BUTTON_SIZE, PAUSE_BUTTON_SIZE, 2),
+            {"type": "UIBoxCollider", "autoSize": False, "size": [PAUSE_BUTTON_HIT, PAUSE_BUTTON_HIT]},
+            click("root", "Pause"),
+        ], id="ButtonPause", active=False),
+        obj("Panel", (0, 0), [], [
+            # The frozen fight stays in view behind it, dimmed.
+            obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, 1, color="#07080CA0"), {"type": "UIBoxCollider"}]),
+            obj("Window", (0, 0), [sprite("panel", 600, 520, 10, sliced=24)], [
+                obj("Title", (0, 206), [label("暂停", 400, 70, 52, 12, bold=True, color=YELLOW)]),
+                pause_switch("ButtonPauseSound", 112, "音效", "SoundButton", "PauseSoundKnob"),
+                pause_switch("ButtonPauseMusic", 24, "音乐", "MusicButton", "PauseMusicKnob"),
+                obj("LanguageRow", (0, -64), [], [
+                    obj("Caption", (-200, 0), [label("语言", 200, 60, 36, 12, bold=True, align="Left",
+                                                     pivot="Left")]),
+                    obj("ButtonPauseLanguage", (95, 0), [sprite("bt_select", 220, 76, 11, sliced=30),
+                                                         {"type": "UIBoxCollider"},
+                                                         click("root", "NextLanguageButton")],
+                        [obj("Name", (0, 0), [label("中文", 190, 54, 32, 13, bold=True, id="lbPauseLanguage")])],
+                        id="ButtonPauseLanguage"),
+                ]),
+                button("ButtonPauseMenu", (-140, -160), "bt_select", 220, 90, 11, "root", "ToMenu", "菜单", size=36,
+                       icon=("icon_back", -66, 40, 18), id="ButtonPauseMenu",
+                       children=[obj("Note", (0, -64), [label("本局算输", 220, 30, 22, 13, color=GREY)])]),
+                dict(button("ButtonResume", (140, -160), "bt", 220, 90, 11, "root", "Resume", "继续", size=40,
+                            icon=("icon_play", -66, 40, 18), id="ButtonResume")),
+            ]),
+        ], id="Panel", active=False),
+    ], id="root", comment=(
+        "The pause of a match: the small button at the HUD's top right corner (shown while a pause is possible) "
+        "and the panel over the frozen fight, with the sound and music switches, the language, the way back to "
+        "the menu (the match counts as lost) and the way on. Escape, P or a pad's Start pause and go on; the "
+        "window losing the focus pauses. A top-level object of its own (a widget root); the scene links `game`."))
+
+
 write("IngameUI", ingame())
 write("MainMenu", mainmenu())
 write("Options", options())
 write("ContinueOffer", continue_offer())
+write("PausePanel", pause_panel())

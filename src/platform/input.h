@@ -42,6 +42,10 @@ enum class KeyCode : int {
     PadA = 500, PadB, PadX, PadY, PadBack, PadStart, PadLeftShoulder, PadRightShoulder,
     PadUp, PadDown, PadLeft, PadRight,
     StickLeft = 520, StickRight, StickUp, StickDown,
+    // Not a key: the window lost the focus or was hidden (a browser tab in the background, a
+    // minimised window) or the app went to the background. It goes down and up again each time, so
+    // scripts replay it ("key tap focus_lost") and recordings keep it like any key.
+    FocusLost = 530,
 };
 
 class Input {

@@ -33,6 +33,7 @@ const NamedKey kNamedKeys[] = {
     {"pad_rb", KeyCode::PadRightShoulder}, {"pad_up", KeyCode::PadUp}, {"pad_down", KeyCode::PadDown},
     {"pad_left", KeyCode::PadLeft}, {"pad_right", KeyCode::PadRight}, {"stick_left", KeyCode::StickLeft},
     {"stick_right", KeyCode::StickRight}, {"stick_up", KeyCode::StickUp}, {"stick_down", KeyCode::StickDown},
+    {"focus_lost", KeyCode::FocusLost},
     // A script's '#' starts a comment, so the key of that character needs a word.
     {"hash", static_cast<KeyCode>('#')},
 };
@@ -295,6 +296,16 @@ void InputSystem::PumpSdl() {
                     SDL_GetRendererOutputSize(SDL_GetRenderer(SDL_GetWindowFromID(e.window.windowID)), &w, &h);
                     rs.Resize(w, h);
                 }
+                // Another window took the keys, or the window (a browser's tab) went out of sight.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    QueueKey(KeyCode::FocusLost, true);
+                    QueueKey(KeyCode::FocusLost, false);
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                QueueKey(KeyCode::FocusLost, true);
+                QueueKey(KeyCode::FocusLost, false);
                 break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) QueueKey(FromSdl(e.key.keysym.sym), true);

@@ -4,7 +4,7 @@
 the win rate and the seconds the player's stickman lived in the fights of a match.
 
     tools/difficulty.py [--game build/release/ragbrawl] [--levels 1,2,5,10,20,50] [--runs 24]
-                        [--pilots novice,expert] [--jobs 4] [--seconds 240]
+                        [--pilots novice,expert] [--jobs 4] [--seconds 240] [--assets DIR]
 
 Levels are as the game shows them (stored level + 1). Each run starts from a store as the tutorial
 leaves it (tutorial done, 500 coins) with the quick-play level set, plays with its own seed, and
@@ -28,9 +28,13 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 START_COINS = 500
 
 
-def prepare(game, folder, level):
+def assets_args(assets):
+    return ["--assets", assets] if assets else []
+
+
+def prepare(game, assets, folder, level):
     # A short first run makes the store as the game lays it out; then the level is set in it.
-    subprocess.run([game, "--headless", "--seconds", "1", "--data-dir", folder, "--scene", "Loader"],
+    subprocess.run([game, "--headless", "--seconds", "1", "--data-dir", folder, "--scene", "Loader"] + assets_args(assets),
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     db = sqlite3.connect(os.path.join(folder, "prefs.sqlite"))
     with db:
@@ -40,14 +44,17 @@ def prepare(game, folder, level):
     db.close()
 
 
-def one_run(game, base, pilot, level, seed, seconds):
+def one_run(game, assets, base, pilot, level, seed, seconds):
     work = tempfile.mkdtemp(prefix="difficulty-")
     try:
         folder = os.path.join(work, "data")
         shutil.copytree(base, folder)
-        out = subprocess.run([game, "--headless", "--autoplay", pilot, "--seed", str(seed), "--ads", "nofill",
-                              "--date", "2030-06-01", "--seconds", str(seconds), "--data-dir", folder, "--report", "-"],
-                             capture_output=True, text=True, check=True).stdout
+        run = subprocess.run([game, "--headless", "--autoplay", pilot, "--seed", str(seed), "--ads", "nofill",
+                              "--date", "2030-06-01", "--seconds", str(seconds), "--data-dir", folder, "--report", "-"]
+                             + assets_args(assets), capture_output=True, text=True)
+        if run.returncode != 0:
+            raise RuntimeError(f"{pilot} at level {level}, seed {seed}: exit {run.returncode}: {run.stderr.strip()[-400:]}")
+        out = run.stdout
         probes = json.loads(out[out.index("{"):])["probes"]
         if "first_match_won" not in probes:
             return pilot, level, None, None
@@ -61,6 +68,7 @@ def one_run(game, base, pilot, level, seed, seconds):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--game", default=os.path.join(ROOT, "build", "release", "ragbrawl"))
+    ap.add_argument("--assets", default="", help="the asset folder (default: the game's own)")
     ap.add_argument("--levels", default="1,2,5,10,20,50")
     ap.add_argument("--pilots", default="novice,expert")
     ap.add_argument("--runs", type=int, default=24, help="matches (runs, one seed each) per pilot and level")
@@ -77,10 +85,10 @@ def main():
     bases = tempfile.mkdtemp(prefix="difficulty-bases-")
     try:
         for level in levels:
-            prepare(a.game, os.path.join(bases, str(level)), level)
+            prepare(a.game, a.assets, os.path.join(bases, str(level)), level)
         results = {}
         with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
-            jobs = [pool.submit(one_run, a.game, os.path.join(bases, str(level)), pilot, level, seed, a.seconds)
+            jobs = [pool.submit(one_run, a.game, a.assets, os.path.join(bases, str(level)), pilot, level, seed, a.seconds)
                     for pilot in pilots for level in levels for seed in range(a.first_seed, a.first_seed + a.runs)]
             for j in concurrent.futures.as_completed(jobs):
                 pilot, level, won, alive = j.result()

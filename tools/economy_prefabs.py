@@ -14,7 +14,7 @@ ASSETS = os.path.join(HERE, "..", "assets")
 # Run from anywhere: the prefabs land in the repository's assets unless a folder is given.
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ASSETS, "prefabs")
 
-from prefab_kit import GREEN, GREY, ORANGE, YELLOW, click, label, obj, ref, sprite
+from prefab_kit import GREEN, GREY, ORANGE, YELLOW, click, confirm, label, obj, ref, sprite
 from prefab_kit import tween as kit_tween
 from prefab_kit import write as write_prefab
 
@@ -338,10 +338,10 @@ def reward_cell(i, x):
 def daily_reward():
     gap = 160
     cells = [reward_cell(i, (i - 3) * gap) for i in range(len(REWARDS))]
-    collect = obj("ButtonCollect", (-170, -215), [
+    collect = confirm(obj("ButtonCollect", (-170, -215), [
         sprite("bt_select", 300, 96, 56, sliced=30), {"type": "UIBoxCollider"}, click("root", "Collect"),
         tween("TweenPosition", [-170, -415, 0], [-170, -215, 0], 0.4, id="collectRise"),
-    ], [obj("Caption", (0, 0), [label("领取", 240, 60, 40, 57, bold=True)])], id="ButtonCollect")
+    ], [obj("Caption", (0, 0), [label("领取", 240, 60, 40, 57, bold=True)])], id="ButtonCollect"))
     doubled = obj("ButtonCollectX2", (170, -215), [
         sprite("bt_free_video", 300, 96, 56, sliced=30), {"type": "UIBoxCollider"},
         dict(click("root", "CollectX2"), id="btnCollectX2"),

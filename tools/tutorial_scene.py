@@ -147,7 +147,9 @@ def tutorial_ui():
     ], id="Dialog")
     hints = [hint(*h) for h in HINTS]
     controls = {"prefab": "ControlPanel", "id": "ControlPanel", "active": False,
-                "comment": "Hidden until the second panel; the battle hands the player its controls."}
+                "comment": "Hidden until the second panel; the battle hands the player its controls. On a "
+                           "desktop the controls page shows each button's key from the start.",
+                "components": [{"type": "KeyHints", "showBeforeKeys": True}]}
     start = obj("PanelStart", (0, 0), [], [controls, dialog] + hints, id="PanelStart")
     end = obj("PanelPost", (0, 0), [], [
         # Dims the fight, which goes on behind the end panel.
@@ -166,6 +168,8 @@ def tutorial_ui():
     return obj("TutorialUI", (0, 0), [
         {"type": "UIRoot", "depth": 20},
         {"type": "InputBindings", "bindings": [{"key": "return", "action": CONFIRM},
+                                               {"key": "space", "action": CONFIRM},
+                                               {"key": "pad_a", "action": CONFIRM},
                                                {"key": "pad_start", "action": CONFIRM}]},
         {"type": "TutorialController", "id": "root",
          "panelStart": ref("PanelStart"), "panelFirst": ref("PanelFirst"), "panelSecond": ref("PanelSecond"),
@@ -175,7 +179,7 @@ def tutorial_ui():
     ], [start, end], comment=(
         "Written by tools/tutorial_scene.py: the tutorial's controller and everything it shows: the dialog "
         "with its two instruction panels, the hints, the battle button, the touch controls and the end panel. "
-        "Return (or a pad's start) presses the button that is up. The scene gives it the stickman template, "
+        "Return, Space (or a pad's A or Start) press the button that is up. The scene gives it the stickman template, "
         "the stage and the damage numbers."))
 
 

@@ -4,7 +4,7 @@ MainMenu.json, Options.json, ContinueOffer.json, PausePanel.json) for the 1280 x
 import os
 import sys
 
-from prefab_kit import GREEN, GREY, ORANGE, YELLOW, click, label, obj, ref, sprite, tween
+from prefab_kit import GREEN, GREY, ORANGE, YELLOW, click, confirm, label, obj, ref, sprite, tween
 from prefab_kit import write as write_prefab
 
 # Run from anywhere: the prefabs land in the repository's assets unless a folder is given.
@@ -76,8 +76,8 @@ def pregame():
             ], id="ScrollView"),
             weapon_row(),
         ], id="SelectWeapon"),
-        button("ButtonStart", (0, -235), "bt", 340, 110, 30, "root", "StartPlayGame", "开始战斗", size=44,
-               icon=("icon_play", -110, 44, 22)),
+        confirm(button("ButtonStart", (0, -235), "bt", 340, 110, 30, "root", "StartPlayGame", "开始战斗", size=44,
+                       icon=("icon_play", -110, 44, 22))),
         obj("FreeTrial", (430, -235), [], [
             obj("Weapon", (0, 70), [sprite("no_weapon_sprite", 120, 60, 31, id="sprWeapon")]),
             button("ButtonTryFreeWeapon", (0, 0), "bt_free_video", 250, 90, 30, "root", "TryFreeWeaponAndStart",
@@ -152,7 +152,7 @@ def postgame():
                                              tween("TweenPosition", [-160, -420, 0], [-160, -272, 0], 0.35,
                                                    id="buttonsIn")], [
         button("ButtonMenu", (0, 0), "bt_select", 290, 100, 40, "root", "ToMenu", "菜单", size=40),
-        button("ButtonReplay", (320, 0), "bt", 290, 100, 40, "root", "Replay", "再玩一次", size=40),
+        confirm(button("ButtonReplay", (320, 0), "bt", 290, 100, 40, "root", "Replay", "再玩一次", size=40)),
         obj("ButtonCoinVideo", (640, 0), [sprite("bt_free_video", 290, 100, 40, sliced=30),
                                           {"type": "UIBoxCollider"}, click("root", "GetMoreCoinEndgame")], [
             obj("Multiplier", (30, 18), [label("获得 x4 金币", 210, 36, 26, 42, bold=True, id="lbGetMulti")]),
@@ -281,7 +281,7 @@ def mainmenu():
             obj("Title", (0, 262), [label("RAGBRAWL", 900, 130, 110, 10, bold=True, color=YELLOW)]),
             obj("Level", (0, 178), [label("关卡 1", 400, 60, 44, 10, bold=True, id="lbLevelOutMenu")]),
             obj("Buttons", (0, 0), [], [
-                obj("ButtonPlay", (0, -250), [
+                confirm(obj("ButtonPlay", (0, -250), [
                     sprite("bt", 340, 120, 20, sliced=30), {"type": "UIBoxCollider"}, click("root", "PlayGame"),
                     dict(tween("TweenScale", [0, 0, 1], [1, 1, 1], 0.35, id="playButtonPop", real=True),
                          onPlay=[{"target": ref("ButtonPlay"), "method": "OnStateEnter"}]),
@@ -289,7 +289,7 @@ def mainmenu():
                 ], [
                     obj("Icon", (-105, 0), [sprite("icon_play", 56, 56, 21)]),
                     obj("Label", (30, 0), [label("开始", 180, 80, 56, 22, bold=True)]),
-                ], id="ButtonPlay"),
+                ], id="ButtonPlay")),
                 # One column on the right: the bottom-left corner is the cross promotion's.
                 menu_button("ButtonShop", (460, -150), "OpenShop", "商店", "coin"),
                 menu_button("ButtonOptions", (460, -258), "ShowOptions", "设置", "icon_gear"),
@@ -342,8 +342,8 @@ def options():
                         [obj("Name", (0, 0), [label("中文", 210, 56, 34, 53, bold=True, id="lbLanguage")])],
                         id="ButtonLanguage"),
                 ]),
-                obj("ButtonCloseOptions", (290, 195), [sprite("icon_close", 84, 84, 55), {"type": "UIBoxCollider"},
-                                                       click("root", "ClickHide")], id="ButtonCloseOptions"),
+                confirm(obj("ButtonCloseOptions", (290, 195), [sprite("icon_close", 84, 84, 55), {"type": "UIBoxCollider"},
+                                                               click("root", "ClickHide")], id="ButtonCloseOptions")),
             ]),
         ], id="Panel", active=False),
     ], id="root", comment=(
@@ -442,8 +442,8 @@ def pause_panel():
                 button("ButtonPauseMenu", (-140, -160), "bt_select", 220, 90, 11, "root", "ToMenu", "菜单", size=36,
                        icon=("icon_back", -66, 40, 18), id="ButtonPauseMenu",
                        children=[obj("Note", (0, -64), [label("本局算输", 220, 30, 22, 13, color=GREY)])]),
-                dict(button("ButtonResume", (140, -160), "bt", 220, 90, 11, "root", "Resume", "继续", size=40,
-                            icon=("icon_play", -66, 40, 18), id="ButtonResume")),
+                confirm(button("ButtonResume", (140, -160), "bt", 220, 90, 11, "root", "Resume", "继续", size=40,
+                               icon=("icon_play", -66, 40, 18), id="ButtonResume")),
             ]),
         ], id="Panel", active=False),
     ], id="root", comment=(

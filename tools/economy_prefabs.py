@@ -179,6 +179,10 @@ def shop_buttons():
                                         "cellWidth": 300, "cellHeight": 100}], [buy]),
         ], id="NotUnlocked"),
         obj("Unlocked", (0, -258), [], [upgrade, equip], id="Unlocked", active=False),
+        # Why a purchase did not happen: shown by the shop for a moment, over the buttons.
+        obj("Refused", (0, -180), [label("", 400, 62, 25, D + 18, bold=True, color=ORANGE, id="lbRefused", lines=2)], [
+            obj("Back", (0, 0), [sprite("panel", 430, 66, D + 17, sliced=12)]),
+        ], id="Refused", active=False),
     ]
 
 
@@ -224,7 +228,7 @@ def shop():
         "lbAmmoCount": ref("lbAmmoCount"), "lbUpgradePrice": ref("lbUpgradePrice"), "lbLevel": ref("lbLevel"),
         "boosterspricon": ref("boosterspricon"), "lbAmount": ref("lbAmount"), "lbDesc": ref("lbDesc"),
         "outfitspricon": ref("outfitspricon"), "sprHealth": ref("sprHealth"), "sprSpeed": ref("sprSpeed"),
-        "lbEquip": ref("lbEquip"), "btnVideoCoins": ref("btnVideoCoins"),
+        "lbEquip": ref("lbEquip"), "btnVideoCoins": ref("btnVideoCoins"), "lbRefused": ref("lbRefused"),
     }
     return obj("Shop", (0, 0), [{"type": "UIRoot", "depth": 30}, ui], [
         obj("Panel", (0, 0), [], [

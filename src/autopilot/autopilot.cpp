@@ -1,5 +1,6 @@
 #include "autopilot/autopilot.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <initializer_list>
@@ -143,6 +144,15 @@ void Autopilot::PollInput() {
             walkingOn_ = 0;
             ++tally_.adverts;
             if (screen_ == Screen::Fight) ++tally_.advertsDuringWave;
+            // The results' adverts are the interstitials, unless it asked for the coin video there.
+            if (screen_ == Screen::Results && !coinVideoTapped_) {
+                const double at = Time::time();
+                if (tally_.lastResultsAdvertAt >= 0)
+                    tally_.resultsAdvertGapMin = tally_.resultsAdvertGapMin < 0 ? at - tally_.lastResultsAdvertAt
+                                                                                 : std::min(tally_.resultsAdvertGapMin, at - tally_.lastResultsAdvertAt);
+                tally_.lastResultsAdvertAt = at;
+                ++tally_.resultsAdverts;
+            }
         }
         ReadStore(now);
         Publish();
@@ -222,7 +232,9 @@ void Autopilot::Act(float now) {
     switch (screen_) {
         case Screen::Tutorial: TapWhenReady(TutorialPilot::ButtonFor(tutorialStep_), now); break;
         case Screen::Menu:
-            if (!TapPromotion(now)) Economy(&EconomyPilot::Menu, now);
+            // A newcomer goes straight to a match.
+            if (novice_) TapWhenReady("ButtonPlay", now);
+            else if (!TapPromotion(now)) Economy(&EconomyPilot::Menu, now);
             break;
         case Screen::DailyReward: Economy(&EconomyPilot::DailyReward, now); break;
         case Screen::Shop: Economy(&EconomyPilot::Shop, now); break;
@@ -445,6 +457,8 @@ void Autopilot::Publish() const {
         if (tally_.visits[i] > 0) Application::SetProbe(std::string("visited_") + kScreenNames[i], tally_.visits[i]);
     Application::SetProbe("adverts_during_wave", tally_.advertsDuringWave);
     Application::SetProbe("alive_seconds", tally_.aliveSeconds);
+    Application::SetProbe("results_adverts", tally_.resultsAdverts);
+    if (tally_.resultsAdvertGapMin >= 0) Application::SetProbe("results_advert_gap_min", tally_.resultsAdvertGapMin);
     if (tally_.firstWon >= 0) {
         Application::SetProbe("first_match_won", tally_.firstWon);
         Application::SetProbe("first_match_alive_seconds", tally_.firstAliveSeconds);

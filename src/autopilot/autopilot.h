@@ -34,7 +34,9 @@
 // rewards_collected, shop_buys, shop_upgrades, outfits_worn, missions_collected and backpack_takes
 // (its presses of those buttons); alive_seconds (game time its stickman lived in fights), and for
 // the first match of the run first_match_won (1 or 0), first_match_alive_seconds and
-// first_match_level (the stored level it was played at), once it is over.
+// first_match_level (the stored level it was played at), once it is over; results_adverts and
+// results_advert_gap_min (the interstitials: adverts over the results it did not ask for, and the
+// shortest game time between two of them).
 //
 // `--autoplay novice` fights as a first-time player instead (novice_pilot.h) and presses nothing a
 // newcomer would leave alone: no power-up, no backpack, no continue, no coin video, no share.
@@ -74,6 +76,8 @@ public:
         int firstWon = -1;             // the first match: 1 won, 0 lost, -1 not over yet
         double firstAliveSeconds = -1;
         int firstLevel = -1;           // the stored level it was played at
+        int resultsAdverts = 0;        // full-screen adverts over the results it did not ask for
+        double lastResultsAdvertAt = -1, resultsAdvertGapMin = -1;  // game time; the shortest gap
     };
 
     static Autopilot& Get();

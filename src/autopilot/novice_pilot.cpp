@@ -47,7 +47,7 @@ Hands NovicePilot::Decide(const ArenaView& arena, float now) {
         pending_.pop_front();
     }
     Hands h = acting_;
-    h.jump = jump && arena.me.grounded;
+    h.jump = jump;
     h.attack = Mash(acting_.attack, now);
     h.powerUp = -1;
     return h;
@@ -88,11 +88,12 @@ Hands NovicePilot::Intend(const ArenaView& arena, float now) {
             h.attack = std::fabs(d.z) < kFistReach + reachError_ && std::fabs(d.y) < kFistReachUp;
         if (d.y > kAboveHeight && std::fabs(d.z) < kAboveNear) jump = true;
     }
-    // Stuck against something: after a while, a jump.
-    if (want != 0 && me.grounded && std::fabs(me.velocity.z) < kStuckSpeed) {
+    // Stuck against something (or hung on an edge, off its feet): after a while, a jump.
+    bool stuck = false;
+    if (want != 0 && std::fabs(me.velocity.z) < kStuckSpeed && std::fabs(me.velocity.y) < kStuckSpeed) {
         if (slowSince_ < 0) slowSince_ = now;
         else if (now - slowSince_ > kStuckSeconds) {
-            jump = true;
+            stuck = true;
             slowSince_ = now;
         }
     } else {
@@ -107,7 +108,7 @@ Hands NovicePilot::Intend(const ArenaView& arena, float now) {
         lyingSince_ = now;
         getUp = true;
     }
-    h.jump = ((jump && me.grounded) || getUp) && now - lastJump_ >= kJumpGap;
+    h.jump = ((jump && me.grounded) || stuck || getUp) && now - lastJump_ >= kJumpGap;
     if (h.jump) lastJump_ = now;
     // A walking way is kept a moment before it changes.
     if (want != walking_ && (walking_ == 0 || now - lastTurn_ >= kTurnGap)) {

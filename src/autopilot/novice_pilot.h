@@ -1,8 +1,8 @@
 // The fighting of a first-time player: it walks to the nearest opponent and hits it, picks up a
 // weapon lying in its way, and does little else. Its hands follow what it saw a quarter of a second
 // ago, it misjudges how far a swing or a shot reaches, it mashes the attack button instead of
-// holding it, and it jumps only from the ground: when the way climbs, when the opponent stands
-// above it, when a walk is stuck, or, lying down, to get up. No power-ups, no air or wall jumps, no
+// holding it, and it jumps from the ground when the way climbs or the opponent stands above it;
+// anywhere only when a walk has been stuck a while or, lying down, to get up. No power-ups, no air or wall jumps, no
 // dodging of blasts and blades it has not learnt to read. Its choices come from its own generator,
 // seeded by the run, so a headless run repeats.
 #pragma once
@@ -35,7 +35,7 @@ public:
     static constexpr float kWeaponNear = 2.0f, kWeaponHeight = 1.5f;
     // An opponent this much higher and this near along the arena is jumped at.
     static constexpr float kAboveHeight = 1.2f, kAboveNear = 2.0f;
-    // Walking this slowly for this long while meaning to move: a jump.
+    // Moving this slowly (along and up) for this long while meaning to walk: a jump.
     static constexpr float kStuckSpeed = 0.3f, kStuckSeconds = 0.9f;
     // Lying this low for this long: jump is pressed to get up.
     static constexpr float kLyingHipHeight = 0.5f, kLyingSeconds = 1.2f;

@@ -82,7 +82,7 @@ TEST_F(RemoteConfigTest, TheBundledConfigurationArrivesAtTheNextFrame) {
     EXPECT_FALSE(RemoteConfig::GetValue("game_time_show_ad").present) << "fetched values wait for their activation";
     ASSERT_TRUE(RemoteConfig::ActivateFetched());
     EXPECT_FALSE(RemoteConfig::ActivateFetched()) << "nothing new since";
-    EXPECT_EQ(RemoteConfig::GetValue("game_time_show_ad").AsInt64(), 45);
+    EXPECT_EQ(RemoteConfig::GetValue("game_time_show_ad").AsInt64(), 120) << "the bundled interval";
     for (const char* promotion : {"crosspromotion_url_game", "image_url_game"}) {
         ConfigValue v = RemoteConfig::GetValue(promotion);
         EXPECT_TRUE(v.present) << promotion;

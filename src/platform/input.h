@@ -73,6 +73,9 @@ public:
 
     // --- the pointer: the mouse, or the last touch
     static Vector2 mousePosition();
+    // The mouse wheel's turn this frame, in notches: y > 0 turned away from the player (a list
+    // scrolls back toward its start). In a window only; scripts and recordings leave it out.
+    static Vector2 mouseScrollDelta();
 
     // "a", "space", "left", "lshift", "f1", ",", "pad_a", "stick_left" ...; KeyCode::None when unknown.
     static KeyCode KeyFromName(std::string_view name);

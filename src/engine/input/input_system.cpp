@@ -246,6 +246,7 @@ void InputSystem::QueueTouch(int id, TouchPhase phase, Vector2 position) {
 void InputSystem::PollInput() {
     down_.clear();
     up_.clear();
+    wheel = {};
     touches.erase(std::remove_if(touches.begin(), touches.end(),
                                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
                   touches.end());
@@ -341,6 +342,12 @@ void InputSystem::PumpSdl() {
                 mouseDown_ = false;
                 QueueTouch(0, TouchPhase::Ended, toPixels(e.button.x, e.button.y));
                 break;
+            case SDL_MOUSEWHEEL: {
+                // Notches, the way the wheel turned whatever the system's natural scrolling.
+                const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                wheel += Vector2{static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)} * flip;
+                break;
+            }
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 mouse = toPixels(e.motion.x, e.motion.y);
@@ -549,5 +556,6 @@ bool Input::GetButtonUp(std::string_view a) { return InputSystem::Get().ActionUp
 const std::vector<std::string>& Input::actionsDown() { return InputSystem::Get().actionsDown(); }
 const std::vector<std::string>& Input::actionsUp() { return InputSystem::Get().actionsUp(); }
 Vector2 Input::mousePosition() { return InputSystem::Get().mouse; }
+Vector2 Input::mouseScrollDelta() { return InputSystem::Get().wheel; }
 
 }  // namespace rb

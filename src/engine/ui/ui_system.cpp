@@ -235,6 +235,17 @@ void UISystem::PollInput() {
             if (!touch.dragged && over && t.phase == TouchPhase::Ended) Send(target, kClick, touch);
         }
     }
+    // The wheel scrolls the list under the pointer: one notch a step, down the list as it turns
+    // toward the player (a row list scrolls right).
+    if (const Vector2 w = Input::mouseScrollDelta(); w.y != 0 || w.x != 0) {
+        if (GameObject* hit = HitTest(Input::mousePosition()))
+            for (Transform* a = hit->transform(); a; a = a->parent())
+                if (auto* sv = a->gameObject()->GetComponent<UIScrollView>(); sv && sv->enabled()) {
+                    const float along = w.y != 0 ? w.y : -w.x;
+                    sv->Scroll(Vector2{along * kWheelStep, -along * kWheelStep});
+                    break;
+                }
+    }
     // Named actions press the buttons that carry them, as a touch would: of those a key could press,
     // only the ones on the topmost widget root, so a key presses the panel in front, never the
     // menu's button behind it.

@@ -102,6 +102,7 @@ void KeyHints::Update() {
         if (Input::GetKeyDown(k)) used = IsPad(k) ? Device::Pad : Device::Keyboard;
     }
     if (used != Device::None || held) lastKeyAt_ = now;
+    if (used != Device::None) keysUsed_ = true;
     if (sTouchSeen) used = Device::None;
     if (sTouchSeen && device_ != Device::None) {
         device_ = Device::None;
@@ -112,7 +113,7 @@ void KeyHints::Update() {
     }
     // Keys in charge and no touch seen: the buttons step back while no key is in use.
     float target = 1;
-    if (!sTouchSeen && device_ != Device::None && now - lastKeyAt_ > kFadeAfter) target = kFadedAlpha;
+    if (!sTouchSeen && keysUsed_ && now - lastKeyAt_ > kFadeAfter) target = kFadedAlpha;
     const float step = kFadePerSecond * Time::unscaledDeltaTime();
     SetFade(fade_ < target ? std::min(target, fade_ + step) : std::max(target, fade_ - step));
 }

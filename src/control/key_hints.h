@@ -64,6 +64,7 @@ private:
     std::vector<Faded> faded_;
     std::vector<KeyBinding> bindings_;
     Device device_ = Device::None;
+    bool keysUsed_ = false;  // a bound key went down on this panel: keys drive the fight
     float lastKeyAt_ = -100;
     float fade_ = 1;
 };

@@ -308,12 +308,19 @@ def mainmenu():
 # Options
 # ------------------------------------------------------------------------------------------------
 
-def switch_row(name, y, caption, method, knob_id):
+# The languages' names, in the order of the stored language index.
+LANGUAGES = ["中文", "English", "Tiếng Việt"]
+
+
+# A caption and an on/off switch; the depth is the switch's, the caption and knob one above.
+def switch_row(name, y, caption, method, knob_id, depth=51, caption_x=-230, switch_x=150, track=(160, 64), knob=60,
+               size=38):
     return obj(name + "Row", (0, y), [], [
-        obj("Caption", (-230, 0), [label(caption, 200, 60, 38, 52, bold=True, align="Left", pivot="Left")]),
-        obj(name, (150, 0), [sprite("switch_track", 160, 64, 51), {"type": "UIBoxCollider"},
-                             click("root", method)], [
-            obj("Knob", (45, 0), [sprite("switch_knob", 60, 60, 52)], id=knob_id),
+        obj("Caption", (caption_x, 0), [label(caption, 200, 60, size, depth + 1, bold=True, align="Left",
+                                               pivot="Left")]),
+        obj(name, (switch_x, 0), [sprite("switch_track", track[0], track[1], depth), {"type": "UIBoxCollider"},
+                                  click("root", method)], [
+            obj("Knob", (45, 0), [sprite("switch_knob", knob, knob, depth + 1)], id=knob_id),
         ], id=name),
     ])
 
@@ -323,7 +330,7 @@ def options():
         {"type": "UIRoot", "depth": 30},
         {"type": "OptionsUI", "Panel": ref("Panel"), "soundTransform": ref("SoundKnob"),
          "musicTransform": ref("MusicKnob"), "lbLanguage": ref("lbLanguage"),
-         "allLanguages": ["中文", "English", "Tiếng Việt"], "tweener": ref("windowPop")},
+         "allLanguages": LANGUAGES, "tweener": ref("windowPop")},
     ], [
         obj("Panel", (0, 0), [], [
             # Dims the menu's title and caption, which stay on screen while the options are open.
@@ -399,13 +406,8 @@ PAUSE_BUTTON_HIT = 60
 
 
 def pause_switch(name, y, caption, method, knob_id):
-    return obj(name + "Row", (0, y), [], [
-        obj("Caption", (-200, 0), [label(caption, 200, 60, 36, 12, bold=True, align="Left", pivot="Left")]),
-        obj(name, (130, 0), [sprite("switch_track", 150, 60, 11), {"type": "UIBoxCollider"},
-                             click("root", method)], [
-            obj("Knob", (45, 0), [sprite("switch_knob", 56, 56, 12)], id=knob_id),
-        ], id=name),
-    ])
+    return switch_row(name, y, caption, method, knob_id, depth=11, caption_x=-200, switch_x=130, track=(150, 60),
+                      knob=56, size=36)
 
 
 def pause_panel():
@@ -416,7 +418,7 @@ def pause_panel():
         # The switches and the language, as the options panel keeps them; its own Panel stays unset.
         {"type": "OptionsUI", "id": "pauseOptions", "soundTransform": ref("PauseSoundKnob"),
          "musicTransform": ref("PauseMusicKnob"), "lbLanguage": ref("lbPauseLanguage"),
-         "allLanguages": ["中文", "English", "Tiếng Việt"]},
+         "allLanguages": LANGUAGES},
     ], [
         obj("ButtonPause", PAUSE_BUTTON_AT, [
             sprite("icon_pause", PAUSE_BUTTON_SIZE, PAUSE_BUTTON_SIZE, 2),

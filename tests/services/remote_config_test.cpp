@@ -198,7 +198,7 @@ TEST_F(RemoteConfigTest, AFailedFetchSaysWhyAndKeepsTheActiveValues) {
         ASSERT_EQ(log->warnings.size(), 1u) << c.address;
         EXPECT_NE(log->warnings[0].find(c.says), std::string::npos) << c.address << "\n" << log->warnings[0];
         EXPECT_FALSE(RemoteConfig::ActivateFetched()) << c.address;
-        EXPECT_EQ(RemoteConfig::GetValue("game_time_show_ad").AsInt64(), 45) << c.address;
+        EXPECT_EQ(RemoteConfig::GetValue("game_time_show_ad").AsInt64(), 120) << c.address << ": the bundled interval stays";
     }
 }
 

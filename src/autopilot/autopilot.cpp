@@ -35,7 +35,8 @@ constexpr Verdict kVerdicts[] = {{"你赢了", true}, {"你输了", false}};
 constexpr std::initializer_list<const char*> kContinueButtons = {"ButtonContinue*", "ButtonRevive*", "ButtonWatchToContinue",
                                                                  "ButtonPayToContinue"};
 constexpr std::initializer_list<const char*> kDeclineButtons = {"ButtonNoThanks", "ButtonDecline"};
-constexpr std::initializer_list<const char*> kHarmlessButtons = {"ButtonClose*", "ButtonBack*"};
+// (A pause, as a window losing the focus makes one, is gone on from.)
+constexpr std::initializer_list<const char*> kHarmlessButtons = {"ButtonClose*", "ButtonBack*", "ButtonResume"};
 constexpr std::initializer_list<const char*> kFightButtons = {"ButtonAttack", "ButtonLeft", "ButtonRight", "ButtonJump"};
 
 // The power-up buttons and the stock counts on them, in the catalogue's order.

@@ -24,7 +24,7 @@
 //   a full-screen advert  nothing: fingers up until it closes (the simulated viewer closes it)
 // Between fights (the count-down, the wave change, the verdict) it waits with its fingers up. On a
 // screen it does not know it waits too; past a while it says so once in the log and presses only
-// buttons that close or go back.
+// buttons that close, go back or go on from a pause.
 //
 // The report's probes, counted from what the screen shows and the store keeps: matches (results
 // screens reached), waves (fights begun: "Fight!" shown), wins, losses (the verdict), level and

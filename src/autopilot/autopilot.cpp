@@ -145,8 +145,9 @@ void Autopilot::PollInput() {
             walkingOn_ = 0;
             ++tally_.adverts;
             if (screen_ == Screen::Fight) ++tally_.advertsDuringWave;
-            // The results' adverts are the interstitials, unless it asked for the coin video there.
-            if (screen_ == Screen::Results && !coinVideoTapped_) {
+            // The interstitials open as the results come up (over the verdict's last frame, or the
+            // results): an advert there is one, unless it asked for the coin video.
+            if (screen_ == Screen::MatchHud || (screen_ == Screen::Results && !coinVideoTapped_)) {
                 const double at = Time::time();
                 if (tally_.lastResultsAdvertAt >= 0)
                     tally_.resultsAdvertGapMin = tally_.resultsAdvertGapMin < 0 ? at - tally_.lastResultsAdvertAt

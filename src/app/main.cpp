@@ -155,6 +155,7 @@ EngineOptions EngineOptionsFor(const Options& o, const Folders& f, std::uint32_t
     e.audioCapture = o.audioCapture;
     e.inputFile = o.inputFile;
     e.autoplay = o.autoplay;
+    e.autoplayNovice = o.autoplayStyle == "novice";
     e.ads = o.ads;
     e.remoteConfigUrl = o.remoteConfig;
     e.language = o.language;
@@ -323,7 +324,7 @@ std::string RecordingHeader(const Options& o, std::uint32_t seed) {
     if (!o.remoteConfig.empty()) shape += " --remote-config " + o.remoteConfig;
     if (o.language >= 0) shape += " --language " + std::string(Texts::Code(o.language));
     return "# ragbrawl input recording: each line is an event the input took, timed by the frame that took it\n"
-           "# recorded with " + shape + (o.autoplay ? " --autoplay" : "") + (o.inputFile.empty() ? "" : " --input " + o.inputFile) +
+           "# recorded with " + shape + (o.autoplay ? " --autoplay " + o.autoplayStyle : std::string()) + (o.inputFile.empty() ? "" : " --input " + o.inputFile) +
            "\n# replay: ragbrawl " + shape + " --input FILE, on a copy of the data folder as this run found it\n";
 }
 

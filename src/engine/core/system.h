@@ -19,6 +19,7 @@ struct EngineOptions {
     std::string audioCapture;  // a WAV file the sound mix is written to; empty: none
     std::string inputFile;     // timed presses to replay, empty for none
     bool autoplay = false;
+    bool autoplayNovice = false;  // the pilot plays as a first-time player
     // What the simulated advert viewer does when nobody watches (headless, autoplay): watch, skip,
     // nofill or fail.
     std::string ads = "watch";

@@ -470,14 +470,15 @@ def pause_panel():
                     obj("ButtonPauseLanguage", (95, 0), [sprite("bt_select", 220, 76, 11, sliced=30),
                                                          {"type": "UIBoxCollider"},
                                                          click("root", "NextLanguageButton")],
-                        [obj("Name", (0, 0), [label("中文", 190, 54, 32, 13, bold=True, id="lbPauseLanguage")])],
+                        [obj("Name", (0, 0), [label("中文", 190, 54, 32, 13, bold=True, id="lbPauseLanguage", translate=False)])],
                         id="ButtonPauseLanguage"),
                 ]),
                 button("ButtonPauseMenu", (-140, -160), "bt_select", 220, 90, 11, "root", "ToMenu", "菜单", size=36,
                        icon=("icon_back", -66, 40, 18), id="ButtonPauseMenu",
                        children=[obj("Note", (0, -64), [label("本局算输", 220, 30, 22, 13, color=GREY)])]),
-                confirm(button("ButtonResume", (140, -160), "bt", 220, 90, 11, "root", "Resume", "继续", size=40,
-                               icon=("icon_play", -66, 40, 18), id="ButtonResume")),
+                # The label starts right of the icon: "Resume" and "Tiếp tục" fill the rest of the face.
+                confirm(button("ButtonResume", (140, -160), "bt", 220, 90, 11, "root", "Resume", "继续", size=36,
+                               icon=("icon_play", -72, 36, 24), id="ButtonResume")),
             ]),
         ], id="Panel", active=False),
     ], id="root", comment=(

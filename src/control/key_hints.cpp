@@ -61,7 +61,14 @@ void KeyHints::Start() {
         const UIWidget* face = b->gameObject()->GetComponent<UIWidget>();
         const float w = face ? face->width : 100, h = face ? face->height : 100;
         float x = 0;
-        for (const Transform* t = b->transform(); t && t != transform(); t = t->parent()) x += t->localPosition().x;
+        // An anchored group sits at its screen edge whether or not its anchor has placed it yet.
+        for (const Transform* t = b->transform(); t && t != transform(); t = t->parent()) {
+            if (const UIAnchor* a = t->gameObject()->GetComponent<UIAnchor>()) {
+                x += a->Point().x;
+                break;
+            }
+            x += t->localPosition().x;
+        }
         const float side = x > 0 ? -1.0f : 1.0f;
         GameObject* go = GameObject::Create("KeyHint", b->transform());
         go->SetLayer(b->gameObject()->layer());

@@ -14,7 +14,7 @@ ASSETS = os.path.join(HERE, "..", "assets")
 # Run from anywhere: the prefabs land in the repository's assets unless a folder is given.
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ASSETS, "prefabs")
 
-from prefab_kit import FILL, GREEN, GREY, ORANGE, YELLOW, click, label, obj, play_icon, ref, sprite, video_face
+from prefab_kit import FILL, GREEN, GREY, ORANGE, YELLOW, click, confirm, label, obj, play_icon, ref, sprite, video_face
 from prefab_kit import tween as kit_tween
 from prefab_kit import write as write_prefab
 
@@ -180,6 +180,10 @@ def shop_buttons():
                                         "cellWidth": 300, "cellHeight": 100}], [buy]),
         ], id="NotUnlocked"),
         obj("Unlocked", (0, -258), [], [upgrade, equip], id="Unlocked", active=False),
+        # Why a purchase did not happen: shown by the shop for a moment, over the buttons.
+        obj("Refused", (0, -180), [label("", 400, 62, 25, D + 18, bold=True, color=ORANGE, id="lbRefused", lines=2)], [
+            obj("Back", (0, 0), [sprite("panel", 430, 66, D + 17, sliced=12)]),
+        ], id="Refused", active=False),
     ]
 
 
@@ -226,7 +230,7 @@ def shop():
         "lbAmmoCount": ref("lbAmmoCount"), "lbUpgradePrice": ref("lbUpgradePrice"), "lbLevel": ref("lbLevel"),
         "boosterspricon": ref("boosterspricon"), "lbAmount": ref("lbAmount"), "lbDesc": ref("lbDesc"),
         "outfitspricon": ref("outfitspricon"), "sprHealth": ref("sprHealth"), "sprSpeed": ref("sprSpeed"),
-        "lbEquip": ref("lbEquip"), "btnVideoCoins": ref("btnVideoCoins"),
+        "lbEquip": ref("lbEquip"), "btnVideoCoins": ref("btnVideoCoins"), "lbRefused": ref("lbRefused"),
     }
     return obj("Shop", (0, 0), [{"type": "UIRoot", "depth": 30}, ui], [
         obj("Panel", (0, 0), [], [
@@ -345,10 +349,10 @@ def reward_cell(i, x):
 def daily_reward():
     gap = 160
     cells = [reward_cell(i, (i - 3) * gap) for i in range(len(REWARDS))]
-    collect = obj("ButtonCollect", (-170, -215), [
+    collect = confirm(obj("ButtonCollect", (-170, -215), [
         sprite("bt_select", 300, 96, 56, sliced=30), {"type": "UIBoxCollider"}, click("root", "Collect"),
         tween("TweenPosition", [-170, -415, 0], [-170, -215, 0], 0.4, id="collectRise"),
-    ], [obj("Caption", (0, 0), [label("领取", 240, 60, 40, 57, bold=True)])], id="ButtonCollect")
+    ], [obj("Caption", (0, 0), [label("领取", 240, 60, 40, 57, bold=True)])], id="ButtonCollect"))
     doubled = obj("ButtonCollectX2", (170, -215), [
         video_face(300, 96, 56), {"type": "UIBoxCollider"},
         dict(click("root", "CollectX2"), id="btnCollectX2"),

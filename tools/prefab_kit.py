@@ -93,6 +93,19 @@ def play_icon(w, h, depth):
     return obj("PlayIcon", (round(-w / 2 + h / 2), 0), [sprite("icon_play_round", d, d, depth + 1)])
 
 
+# The action Return, Space and a pad's A press (the scene's binding table): a screen's main button
+# carries it.
+CONFIRM = "confirm"
+
+
+def confirm(button_object):
+    """Marks a button object as its screen's main button: the confirm keys press it."""
+    for c in button_object["components"]:
+        if c.get("type") == "UIButton":
+            c["action"] = CONFIRM
+    return button_object
+
+
 def click(target, method, argument=None):
     d = {"target": ref(target), "method": method}
     if argument is not None:

@@ -67,6 +67,9 @@ SECOND_TEXT = "按住左下角的箭头走动，右下角跳跃和攻击。\n空
 COUNTDOWN_FIRST = "继续... 5"   # what the battle button shows before its count-down starts
 END_TITLE = "教程完成！"
 END_TEXT = "你已经掌握了战斗的基本操作。"
+# ... when the player's stickman fell in the battle.
+END_LOST_TITLE = "差一点！"
+END_LOST_TEXT = "教程完成，进入游戏再战一场吧。"
 END_REWARD = "+500"
 FINISH_TEXT = "进入游戏"
 
@@ -150,15 +153,23 @@ def tutorial_ui():
     ], id="Dialog")
     hints = [hint(*h) for h in HINTS]
     controls = {"prefab": "ControlPanel", "id": "ControlPanel", "active": False,
-                "comment": "Hidden until the second panel; the battle hands the player its controls."}
+                "comment": "Hidden until the second panel; the battle hands the player its controls. On a "
+                           "desktop the controls page shows each button's key from the start.",
+                "components": [{"type": "KeyHints", "showBeforeKeys": True}]}
     start = obj("PanelStart", (0, 0), [], [controls, dialog] + hints, id="PanelStart")
     end = obj("PanelPost", (0, 0), [], [
         # Dims the fight, which goes on behind the end panel.
         obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, 45, color="#07080C80"), FILL]),
         obj("EndDialog", (0, 10), [tween("TweenScale", [0.3, 0.3, 1], [1, 1, 1], END_POP, id="endPop")], [
             obj("Box", (0, 0), [sprite("panel", 640, 400, 50, sliced=24)]),
-            obj("Title", (0, 140), [label(END_TITLE, 560, 70, 54, 52, bold=True, color=YELLOW)]),
-            obj("Text", (0, 66), [label(END_TEXT, 580, 50, 30, 52)]),
+            obj("Won", (0, 0), [], [
+                obj("Title", (0, 140), [label(END_TITLE, 560, 70, 54, 52, bold=True, color=YELLOW)]),
+                obj("Text", (0, 66), [label(END_TEXT, 580, 50, 30, 52)]),
+            ], id="EndWon"),
+            obj("Lost", (0, 0), [], [
+                obj("Title", (0, 140), [label(END_LOST_TITLE, 560, 70, 54, 52, bold=True, color=YELLOW)]),
+                obj("Text", (0, 66), [label(END_LOST_TEXT, 580, 50, 30, 52)]),
+            ], id="EndLost", active=False),
             obj("Reward", (0, -14), [], [
                 obj("Coin", (-78, 0), [sprite("coin", 64, 64, 52)]),
                 obj("Amount", (32, 0), [label(END_REWARD, 180, 70, 52, 53, bold=True, color=YELLOW)]),
@@ -169,16 +180,19 @@ def tutorial_ui():
     return obj("TutorialUI", (0, 0), [
         {"type": "UIRoot", "depth": 20},
         {"type": "InputBindings", "bindings": [{"key": "return", "action": CONFIRM},
+                                               {"key": "space", "action": CONFIRM},
+                                               {"key": "pad_a", "action": CONFIRM},
                                                {"key": "pad_start", "action": CONFIRM}]},
         {"type": "TutorialController", "id": "root",
          "panelStart": ref("PanelStart"), "panelFirst": ref("PanelFirst"), "panelSecond": ref("PanelSecond"),
-         "panelPost": ref("PanelPost"), "dialogPanel": ref("dialogSlide"), "dialogEndScore": ref("endPop"),
+         "panelPost": ref("PanelPost"), "endWon": ref("EndWon"), "endLost": ref("EndLost"),
+         "dialogPanel": ref("dialogSlide"), "dialogEndScore": ref("endPop"),
          "playerController": ref("ControlPanel"), "toBattleButton": ref("battleSprite"),
          "lbToBattle": ref("battleLabel"), "HintToShow": [ref(h[0]) for h in HINTS], "playerColors": COLORS},
     ], [start, end], comment=(
         "Written by tools/tutorial_scene.py: the tutorial's controller and everything it shows: the dialog "
         "with its two instruction panels, the hints, the battle button, the touch controls and the end panel. "
-        "Return (or a pad's start) presses the button that is up. The scene gives it the stickman template, "
+        "Return, Space (or a pad's A or Start) press the button that is up. The scene gives it the stickman template, "
         "the stage and the damage numbers."))
 
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the HUD, main-menu, options and continue-offer prefabs (assets/prefabs/IngameUI.json,
-MainMenu.json, Options.json, ContinueOffer.json) for the 1280 x 720 reference layout."""
+"""Writes the HUD, main-menu, options, continue-offer and pause prefabs (assets/prefabs/IngameUI.json,
+MainMenu.json, Options.json, ContinueOffer.json, PausePanel.json) for the 1280 x 720 reference layout."""
 import os
 import sys
 
-from prefab_kit import FILL, GREEN, GREY, ORANGE, YELLOW, click, label, obj, play_icon, ref, sprite, tween, video_face
+from prefab_kit import FILL, GREEN, GREY, ORANGE, YELLOW, click, confirm, label, obj, play_icon, ref, sprite, tween, video_face
 from prefab_kit import write as write_prefab
 
 # Run from anywhere: the prefabs land in the repository's assets unless a folder is given.
@@ -76,8 +76,8 @@ def pregame():
             ], id="ScrollView"),
             weapon_row(),
         ], id="SelectWeapon"),
-        button("ButtonStart", (0, -235), "bt", 340, 110, 30, "root", "StartPlayGame", "开始战斗", size=44,
-               icon=("icon_play", -110, 44, 22)),
+        confirm(button("ButtonStart", (0, -235), "bt", 340, 110, 30, "root", "StartPlayGame", "开始战斗", size=44,
+                       icon=("icon_play", -110, 44, 22))),
         obj("FreeTrial", (430, -235), [], [
             obj("Weapon", (0, 70), [sprite("no_weapon_sprite", 120, 60, 31, id="sprWeapon")]),
             button("ButtonTryFreeWeapon", (0, 0), "bt_video", 250, 90, 30, "root", "TryFreeWeaponAndStart",
@@ -181,7 +181,7 @@ def postgame():
                                              tween("TweenPosition", [-160, -420, 0], [-160, -272, 0], 0.35,
                                                    id="buttonsIn")], [
         button("ButtonMenu", (0, 0), "bt_select", 290, 100, 40, "root", "ToMenu", "菜单", size=40),
-        button("ButtonReplay", (320, 0), "bt", 290, 100, 40, "root", "Replay", "再玩一次", size=40),
+        confirm(button("ButtonReplay", (320, 0), "bt", 290, 100, 40, "root", "Replay", "再玩一次", size=40)),
         obj("ButtonCoinVideo", (640, 0), [video_face(290, 100, 40),
                                           {"type": "UIBoxCollider"}, click("root", "GetMoreCoinEndgame")], [
             play_icon(290, 100, 40),
@@ -314,7 +314,7 @@ def mainmenu():
             obj("Buttons", (0, 0), [], [
                 obj("Title", (0, 262), [label("RAGBRAWL", 900, 130, 110, 10, bold=True, color=YELLOW)]),
                 obj("Level", (0, 178), [label("关卡 1", 400, 60, 44, 10, bold=True, id="lbLevelOutMenu")]),
-                obj("ButtonPlay", (0, -250), [
+                confirm(obj("ButtonPlay", (0, -250), [
                     sprite("bt", 340, 120, 20, sliced=30), {"type": "UIBoxCollider"}, click("root", "PlayGame"),
                     dict(tween("TweenScale", [0, 0, 1], [1, 1, 1], 0.35, id="playButtonPop", real=True),
                          onPlay=[{"target": ref("ButtonPlay"), "method": "OnStateEnter"}]),
@@ -322,7 +322,7 @@ def mainmenu():
                 ], [
                     obj("Icon", (-105, 0), [sprite("icon_play", 56, 56, 21)]),
                     obj("Label", (30, 0), [label("开始", 180, 80, 56, 22, bold=True)]),
-                ], id="ButtonPlay"),
+                ], id="ButtonPlay")),
                 # One column on the right: the bottom-left corner is the cross promotion's.
                 menu_button("ButtonShop", (460, -150), "OpenShop", "商店", "coin"),
                 menu_button("ButtonOptions", (460, -258), "ShowOptions", "设置", "icon_gear"),
@@ -344,12 +344,19 @@ def mainmenu():
 # Options
 # ------------------------------------------------------------------------------------------------
 
-def switch_row(name, y, caption, method, knob_id):
+# The languages' names, in the order of the stored language index.
+LANGUAGES = ["中文", "English", "Tiếng Việt"]
+
+
+# A caption and an on/off switch; the depth is the switch's, the caption and knob one above.
+def switch_row(name, y, caption, method, knob_id, depth=51, caption_x=-230, switch_x=150, track=(160, 64), knob=60,
+               size=38):
     return obj(name + "Row", (0, y), [], [
-        obj("Caption", (-230, 0), [label(caption, 200, 60, 38, 52, bold=True, align="Left", pivot="Left")]),
-        obj(name, (150, 0), [sprite("switch_track", 160, 64, 51), {"type": "UIBoxCollider"},
-                             click("root", method)], [
-            obj("Knob", (45, 0), [sprite("switch_knob", 60, 60, 52)], id=knob_id),
+        obj("Caption", (caption_x, 0), [label(caption, 200, 60, size, depth + 1, bold=True, align="Left",
+                                               pivot="Left")]),
+        obj(name, (switch_x, 0), [sprite("switch_track", track[0], track[1], depth), {"type": "UIBoxCollider"},
+                                  click("root", method)], [
+            obj("Knob", (45, 0), [sprite("switch_knob", knob, knob, depth + 1)], id=knob_id),
         ], id=name),
     ])
 
@@ -359,7 +366,7 @@ def options():
         {"type": "UIRoot", "depth": 30},
         {"type": "OptionsUI", "Panel": ref("Panel"), "soundTransform": ref("SoundKnob"),
          "musicTransform": ref("MusicKnob"), "lbLanguage": ref("lbLanguage"),
-         "allLanguages": ["中文", "English", "Tiếng Việt"], "tweener": ref("windowPop")},
+         "allLanguages": LANGUAGES, "tweener": ref("windowPop")},
     ], [
         obj("Panel", (0, 0), [], [
             # Dims the showcase fight behind the options.
@@ -378,8 +385,8 @@ def options():
                         [obj("Name", (0, 0), [label("中文", 210, 56, 34, 53, bold=True, id="lbLanguage", translate=False)])],
                         id="ButtonLanguage"),
                 ]),
-                obj("ButtonCloseOptions", (290, 195), [sprite("icon_close", 84, 84, 55), {"type": "UIBoxCollider"},
-                                                       click("root", "ClickHide")], id="ButtonCloseOptions"),
+                confirm(obj("ButtonCloseOptions", (290, 195), [sprite("icon_close", 84, 84, 55), {"type": "UIBoxCollider"},
+                                                               click("root", "ClickHide")], id="ButtonCloseOptions")),
             ]),
         ], id="Panel", active=False),
     ], id="root", comment=(
@@ -424,7 +431,72 @@ def continue_offer():
         "over the match screen; the match controller's `watchToContinue` links it."))
 
 
+# ------------------------------------------------------------------------------------------------
+# PausePanel
+# ------------------------------------------------------------------------------------------------
+
+# The pause button: small, in the top right corner the fight's bars leave free (CORNER_BUTTON wide),
+# kept there on every screen shape by its anchor; its hit area is wider than its picture, so a thumb
+# finds it, and still ends short of the fighters' names.
+PAUSE_BUTTON_SIZE = 38
+PAUSE_BUTTON_HIT = 60
+PAUSE_BUTTON_AT = (-CORNER_BUTTON // 2, -34)
+
+
+def pause_switch(name, y, caption, method, knob_id):
+    return switch_row(name, y, caption, method, knob_id, depth=11, caption_x=-200, switch_x=130, track=(150, 60),
+                      knob=56, size=36)
+
+
+def pause_panel():
+    return obj("PausePanel", (0, 0), [
+        {"type": "UIRoot", "depth": 25},
+        {"type": "PausePanel", "Panel": ref("Panel"), "options": ref("pauseOptions"),
+         "pauseButton": ref("ButtonPause")},
+        # The switches and the language, as the options panel keeps them; its own Panel stays unset.
+        {"type": "OptionsUI", "id": "pauseOptions", "soundTransform": ref("PauseSoundKnob"),
+         "musicTransform": ref("PauseMusicKnob"), "lbLanguage": ref("lbPauseLanguage"),
+         "allLanguages": LANGUAGES},
+    ], [
+        obj("ButtonPause", (0, 0), [
+            anchor("TopRight", *PAUSE_BUTTON_AT),
+            sprite("icon_pause", PAUSE_BUTTON_SIZE, PAUSE_BUTTON_SIZE, 2),
+            {"type": "UIBoxCollider", "autoSize": False, "size": [PAUSE_BUTTON_HIT, PAUSE_BUTTON_HIT]},
+            click("root", "Pause"),
+        ], id="ButtonPause", active=False),
+        obj("Panel", (0, 0), [], [
+            # The frozen fight stays in view behind it, dimmed.
+            obj("Backdrop", (0, 0), [sprite("white", 2600, 1600, 1, color="#07080CA0"), {"type": "UIBoxCollider"}]),
+            obj("Window", (0, 0), [sprite("panel", 600, 520, 10, sliced=24)], [
+                obj("Title", (0, 206), [label("暂停", 400, 70, 52, 12, bold=True, color=YELLOW)]),
+                pause_switch("ButtonPauseSound", 112, "音效", "SoundButton", "PauseSoundKnob"),
+                pause_switch("ButtonPauseMusic", 24, "音乐", "MusicButton", "PauseMusicKnob"),
+                obj("LanguageRow", (0, -64), [], [
+                    obj("Caption", (-200, 0), [label("语言", 200, 60, 36, 12, bold=True, align="Left",
+                                                     pivot="Left")]),
+                    obj("ButtonPauseLanguage", (95, 0), [sprite("bt_select", 220, 76, 11, sliced=30),
+                                                         {"type": "UIBoxCollider"},
+                                                         click("root", "NextLanguageButton")],
+                        [obj("Name", (0, 0), [label("中文", 190, 54, 32, 13, bold=True, id="lbPauseLanguage", translate=False)])],
+                        id="ButtonPauseLanguage"),
+                ]),
+                button("ButtonPauseMenu", (-140, -160), "bt_select", 220, 90, 11, "root", "ToMenu", "菜单", size=36,
+                       icon=("icon_back", -66, 40, 18), id="ButtonPauseMenu",
+                       children=[obj("Note", (0, -64), [label("本局算输", 220, 30, 22, 13, color=GREY)])]),
+                # The label starts right of the icon: "Resume" and "Tiếp tục" fill the rest of the face.
+                confirm(button("ButtonResume", (140, -160), "bt", 220, 90, 11, "root", "Resume", "继续", size=36,
+                               icon=("icon_play", -72, 36, 24), id="ButtonResume")),
+            ]),
+        ], id="Panel", active=False),
+    ], id="root", comment=(
+        "The pause of a match: the small button at the HUD's top right corner (shown while a pause is possible) "
+        "and the panel over the frozen fight, with the sound and music switches, the language, the way back to "
+        "the menu (the match counts as lost) and the way on. Escape, P or a pad's Start pause and go on; the "
+        "window losing the focus pauses. A top-level object of its own (a widget root); the scene links `game`."))
+
+
 write("IngameUI", ingame())
 write("MainMenu", mainmenu())
 write("Options", options())
 write("ContinueOffer", continue_offer())
+write("PausePanel", pause_panel())

@@ -167,6 +167,7 @@ EngineOptions EngineOptionsFor(const Options& o, const Folders& f, std::uint32_t
     e.autoplay = o.autoplay;
     e.autoplayMode = o.mode;
     e.autoplayPlayers = o.players;
+    e.autoplayNovice = o.autoplayStyle == "novice";
     e.ads = o.ads;
     e.remoteConfigUrl = o.remoteConfig;
     e.language = o.language;
@@ -335,7 +336,7 @@ std::string RecordingHeader(const Options& o, std::uint32_t seed) {
     if (!o.remoteConfig.empty()) shape += " --remote-config " + o.remoteConfig;
     if (o.language >= 0) shape += " --language " + std::string(Texts::Code(o.language));
     return "# ragbrawl input recording: each line is an event the input took, timed by the frame that took it\n"
-           "# recorded with " + shape + (o.autoplay ? " --autoplay" + (o.mode == "versus" ? " --mode versus --players " + std::to_string(o.players) : std::string()) : "") + (o.inputFile.empty() ? "" : " --input " + o.inputFile) +
+           "# recorded with " + shape + (o.autoplay ? " --autoplay " + o.autoplayStyle + (o.mode == "versus" ? " --mode versus --players " + std::to_string(o.players) : std::string()) : std::string()) + (o.inputFile.empty() ? "" : " --input " + o.inputFile) +
            "\n# replay: ragbrawl " + shape + " --input FILE, on a copy of the data folder as this run found it\n";
 }
 

@@ -139,7 +139,18 @@ void Describe(CLI::App& cli, Options& o) {
     cli.add_option("--record", o.recordFile,
                    "Write every input event of the run to this file as an --input script, each in the frame that took it")
         ->check(kNotEmpty)->type_name("FILE");
-    cli.add_flag("--autoplay", o.autoplay, "Let a pilot press the game's own buttons");
+    cli.add_option_function<std::string>(
+           "--autoplay",
+           [&](const std::string& s) {
+               // A bare --autoplay (or the browser's autoplay=1) is the practised pilot.
+               if (s.empty() || s == "1" || s == "expert") o.autoplayStyle = "expert";
+               else if (s == "novice") o.autoplayStyle = s;
+               else throw CLI::ValidationError("--autoplay", "expected expert or novice, got '" + s + "'");
+               o.autoplay = true;
+           },
+           "Let a pilot press the game's own buttons: expert (the default) or novice, who plays as a first-time player")
+        ->expected(0, 1)
+        ->type_name("[STYLE]");
     cli.add_option_function<std::string>(
         "--mode",
         [&](const std::string& s) {
@@ -229,7 +240,7 @@ std::vector<std::string> FlagNames() {
     Describe(cli, o);
     std::vector<std::string> names;
     for (const CLI::Option* option : cli.get_options())
-        if (option->get_expected_max() == 0)
+        if (option->get_expected_min() == 0)
             for (const std::string& l : option->get_lnames()) names.push_back("--" + l);
     return names;
 }

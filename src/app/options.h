@@ -32,6 +32,7 @@ struct Options {
     bool autoplay = false;
     std::string mode = "quick";          // what the pilot plays: quick (quick play) or versus
     int players = 2;                     // versus: the people the pilot plays for, 1 to 4, each on a device of their own
+    std::string autoplayStyle = "expert"; // the pilot: expert or novice
     bool slowMotion = false;             // the wave change's slow motion for the whole run
     std::string remoteConfig;            // http(s) or file:// address; empty: the bundled configuration
     std::optional<Date> date;            // the local date the game sees all run; none: the clock's
@@ -45,7 +46,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);
 
 // Every name the parser accepts ("-h", "--help", "--headless", ...), for checking the help against it.
 std::vector<std::string> OptionNames();
-// The long names of the options that take no value ("--headless", "--autoplay", ...).
+// The long names of the options that may go without a value ("--headless", "--autoplay", ...).
 std::vector<std::string> FlagNames();
 
 }  // namespace rb

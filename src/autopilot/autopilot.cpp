@@ -1,5 +1,6 @@
 #include "autopilot/autopilot.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <initializer_list>
@@ -34,7 +35,8 @@ constexpr Verdict kVerdicts[] = {{"你赢了", true}, {"你输了", false}};
 constexpr std::initializer_list<const char*> kContinueButtons = {"ButtonContinue*", "ButtonRevive*", "ButtonWatchToContinue",
                                                                  "ButtonPayToContinue"};
 constexpr std::initializer_list<const char*> kDeclineButtons = {"ButtonNoThanks", "ButtonDecline"};
-constexpr std::initializer_list<const char*> kHarmlessButtons = {"ButtonClose*", "ButtonBack*"};
+// (A pause, as a window losing the focus makes one, is gone on from.)
+constexpr std::initializer_list<const char*> kHarmlessButtons = {"ButtonClose*", "ButtonBack*", "ButtonResume"};
 constexpr std::initializer_list<const char*> kFightButtons = {"ButtonAttack", "ButtonLeft", "ButtonRight", "ButtonJump"};
 
 // The power-up buttons and the stock counts on them, in the catalogue's order.
@@ -99,7 +101,11 @@ void Autopilot::Install() {
 
 void Autopilot::Init(const EngineOptions& o) {
     enabled_ = o.autoplay;
+    novice_ = o.autoplayNovice;
     rng_.seed(o.seed);
+    // Its own stream, so that the fight's draws do not shift the menus' choices.
+    novicePilot_.Seed(o.seed * 2654435761u + 1);
+    novicePilot_.Reset();
     tally_ = {};
     promotionTapped_ = false;
     fingers_ = Fingers{};
@@ -115,7 +121,8 @@ void Autopilot::Init(const EngineOptions& o) {
     versus_.Reset(o.autoplayPlayers);
     versusMatches_ = 0;
     if (enabled_) {
-        Debug::Log("autopilot: on; it plays through the screen's buttons");
+        Debug::Log(novice_ ? "autopilot: on, as a novice; it plays through the screen's buttons"
+                           : "autopilot: on; it plays through the screen's buttons");
         Publish();
     }
 }
@@ -142,6 +149,16 @@ void Autopilot::PollInput() {
             walkingOn_ = 0;
             ++tally_.adverts;
             if (screen_ == Screen::Fight) ++tally_.advertsDuringWave;
+            // The interstitials open as the results come up (over the verdict's last frame, or the
+            // results): an advert there is one, unless it asked for the coin video.
+            if (screen_ == Screen::MatchHud || (screen_ == Screen::Results && !coinVideoTapped_)) {
+                const double at = Time::time();
+                if (tally_.lastResultsAdvertAt >= 0)
+                    tally_.resultsAdvertGapMin = tally_.resultsAdvertGapMin < 0 ? at - tally_.lastResultsAdvertAt
+                                                                                 : std::min(tally_.resultsAdvertGapMin, at - tally_.lastResultsAdvertAt);
+                tally_.lastResultsAdvertAt = at;
+                ++tally_.resultsAdverts;
+            }
         }
         ReadStore(now);
         Publish();
@@ -201,7 +218,10 @@ void Autopilot::Enter(Screen s, float now) {
         weaponChosen_ = false;
         pilot_.Reset();
     }
-    if (s == Screen::Fight) pilot_.Reset();
+    if (s == Screen::Fight) {
+        pilot_.Reset();
+        novicePilot_.Reset();
+    }
     if (s == Screen::Results) Results(now, true);
     if (s == Screen::Offer) declineThisOffer_ = ++tally_.offers % 2 == 0;
     ++tally_.visits[static_cast<std::size_t>(s)];
@@ -224,7 +244,9 @@ void Autopilot::Act(float now) {
     switch (screen_) {
         case Screen::Tutorial: TapWhenReady(TutorialPilot::ButtonFor(tutorialStep_), now); break;
         case Screen::Menu:
+            // A newcomer goes straight to a match.
             if (versusMode_) TapWhenReady("ButtonVersus", now);
+            else if (novice_) TapWhenReady("ButtonPlay", now);
             else if (!TapPromotion(now)) Economy(&EconomyPilot::Menu, now);
             break;
         case Screen::VersusJoin:
@@ -289,7 +311,8 @@ void Autopilot::Offer(float now) {
     const SeenButton* b = nullptr;
     // Every other offer is taken, at most once a match; the others, or when none can be taken, are
     // declined once the decline shows.
-    if (!declineThisOffer_ && !continuedThisMatch_ && (b = FindAny(view_, kContinueButtons, true))) continuedThisMatch_ = true;
+    if (!novice_ && !declineThisOffer_ && !continuedThisMatch_ && (b = FindAny(view_, kContinueButtons, true)))
+        continuedThisMatch_ = true;
     else b = FindAny(view_, kDeclineButtons, true);
     if (!b) return;
     fingers_.Tap(Fingers::Menu, b->centre);
@@ -318,11 +341,18 @@ void Autopilot::Results(float now, bool entering) {
         if (const SeenText* t = view_.Text(kLevelLine)) level = FirstNumber(t->text);
         tally_.coinsEarned += coins;
         tally_.playerKills += kills;
+        if (tally_.firstWon < 0 && std::string_view(outcome) != "ended") {
+            tally_.firstWon = std::string_view(outcome) == "won" ? 1 : 0;
+            tally_.firstAliveSeconds = tally_.matchAliveSeconds;
+            tally_.firstLevel = level - 1;
+        }
+        Debug::Log(Format("autopilot: alive %.1f s in the fights of match %d", tally_.matchAliveSeconds, tally_.matches));
+        tally_.matchAliveSeconds = 0;
         Debug::Log(Format("autopilot: %.1f s: match %d %s at level %d: +%d coins, %d kills", now, tally_.matches, outcome, level, coins, kills));
         return;
     }
     // Every other match, the coin multiplier's video when one is offered.
-    if (!coinVideoTapped_ && tally_.matches % 2 == 1 && now >= nextTapAt_)
+    if (!novice_ && !coinVideoTapped_ && tally_.matches % 2 == 1 && now >= nextTapAt_)
         if (const SeenButton* b = view_.Button("ButtonCoinVideo"); b && b->settled) {
             coinVideoTapped_ = true;
             fingers_.Tap(Fingers::Menu, b->centre);
@@ -331,7 +361,7 @@ void Autopilot::Results(float now, bool entering) {
         }
     // Now and then a screenshot of the results, shared.
     // (A run that draws nothing has no screenshot to share.)
-    if (!shareTapped_ && IsDrawing() && tally_.matches % kShareEvery == 1 && now >= nextTapAt_)
+    if (!novice_ && !shareTapped_ && IsDrawing() && tally_.matches % kShareEvery == 1 && now >= nextTapAt_)
         if (const SeenButton* b = view_.Button("ButtonShare"); b && b->settled) {
             shareTapped_ = true;
             ++tally_.shares;
@@ -368,13 +398,17 @@ void Autopilot::Fight(float now) {
         walkingOn_ = 0;
         return;
     }
-    if (now >= nextTapAt_)
+    if (arena_.me.alive && !arena_.me.frozen) {
+        tally_.aliveSeconds += Time::deltaTime();
+        tally_.matchAliveSeconds += Time::deltaTime();
+    }
+    if (!novice_ && now >= nextTapAt_)
         if (const char* b = economy_.Backpack(view_, arena_.me.armed); b && TapWhenReady(b, now)) nextTapAt_ = now + kBackpackGap;
     PanelView panel;
     if (const SeenBar* bar = view_.Bar(kHealthBar)) panel.health = bar->fill;
     for (int i = 0; i < 3; ++i)
         if (const SeenText* t = view_.Text(kPowerUpCounts[i]); t && view_.Button(kPowerUpButtons[i])) panel.stock[static_cast<std::size_t>(i)] = std::max(0, FirstNumber(t->text));
-    const Hands h = pilot_.Decide(arena_, panel, now);
+    const Hands h = novice_ ? novicePilot_.Decide(arena_, now) : pilot_.Decide(arena_, panel, now);
 
     const char* walkButton = h.walk > 0 ? "ButtonLeft" : h.walk < 0 ? "ButtonRight" : nullptr;
     if (!walkButton) {
@@ -480,6 +514,14 @@ void Autopilot::Publish() const {
     for (std::size_t i = 0; i < kScreenNames.size(); ++i)
         if (tally_.visits[i] > 0) Application::SetProbe(std::string("visited_") + kScreenNames[i], tally_.visits[i]);
     Application::SetProbe("adverts_during_wave", tally_.advertsDuringWave);
+    Application::SetProbe("alive_seconds", tally_.aliveSeconds);
+    Application::SetProbe("results_adverts", tally_.resultsAdverts);
+    if (tally_.resultsAdvertGapMin >= 0) Application::SetProbe("results_advert_gap_min", tally_.resultsAdvertGapMin);
+    if (tally_.firstWon >= 0) {
+        Application::SetProbe("first_match_won", tally_.firstWon);
+        Application::SetProbe("first_match_alive_seconds", tally_.firstAliveSeconds);
+        Application::SetProbe("first_match_level", tally_.firstLevel);
+    }
     const EconomyPilot::Tally& e = economy_.tally();
     Application::SetProbe("rewards_collected", e.rewards);
     Application::SetProbe("shop_buys", e.purchases);

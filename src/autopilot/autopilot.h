@@ -28,7 +28,7 @@
 // scoreboard ButtonVersusAgain (every third match ButtonVersusMenu).
 // Between fights (the count-down, the wave change, the verdict) it waits with its fingers up. On a
 // screen it does not know it waits too; past a while it says so once in the log and presses only
-// buttons that close or go back.
+// buttons that close, go back or go on from a pause.
 //
 // The report's probes, counted from what the screen shows and the store keeps: matches (results
 // screens reached), waves (fights begun: "Fight!" shown), wins, losses (the verdict), level and
@@ -36,7 +36,14 @@
 // totals), player_kills (the results' kill lines), nan_count (non-finite bodies of the fighters),
 // adverts_seen and adverts_during_wave (full-screen adverts, and those that opened over a fight);
 // rewards_collected, shop_buys, shop_upgrades, outfits_worn, missions_collected and backpack_takes
-// (its presses of those buttons).
+// (its presses of those buttons); alive_seconds (game time its stickman lived in fights), and for
+// the first match of the run first_match_won (1 or 0), first_match_alive_seconds and
+// first_match_level (the stored level it was played at), once it is over; results_adverts and
+// results_advert_gap_min (the interstitials: adverts over the results it did not ask for, and the
+// shortest game time between two of them).
+//
+// `--autoplay novice` fights as a first-time player instead (novice_pilot.h) and presses nothing a
+// newcomer would leave alone: no power-up, no backpack, no continue, no coin video, no share.
 #pragma once
 
 #include <array>
@@ -48,6 +55,7 @@
 #include "autopilot/economy_pilot.h"
 #include "autopilot/fight_pilot.h"
 #include "autopilot/fingers.h"
+#include "autopilot/novice_pilot.h"
 #include "autopilot/screen_view.h"
 #include "autopilot/tutorial_pilot.h"
 #include "autopilot/versus_pilot.h"
@@ -71,6 +79,13 @@ public:
         std::array<int, kScreenCount> visits{};  // entries into each screen
         long nanCount = 0;
         int levelStart = -1, level = -1, coinsStart = -1, coins = -1;  // -1: not read yet
+        double aliveSeconds = 0;       // game time its stickman was alive in fights, every match
+        double matchAliveSeconds = 0;  // ... in the match being played
+        int firstWon = -1;             // the first match: 1 won, 0 lost, -1 not over yet
+        double firstAliveSeconds = -1;
+        int firstLevel = -1;           // the stored level it was played at
+        int resultsAdverts = 0;        // full-screen adverts over the results it did not ask for
+        double lastResultsAdvertAt = -1, resultsAdvertGapMin = -1;  // game time; the shortest gap
     };
 
     static Autopilot& Get();
@@ -84,6 +99,9 @@ public:
     void OnReset() override;
 
     bool enabled() const { return enabled_; }
+    // Plays as a first-time player (novice_pilot.h): declines the continue offer, leaves the coin
+    // video and the share alone.
+    bool novice() const { return novice_; }
     Screen screen() const { return screen_; }
     const Tally& tally() const { return tally_; }
     long presses() const { return fingers_.presses(); }
@@ -140,11 +158,13 @@ private:
     void Publish() const;
 
     bool enabled_ = false;
+    bool novice_ = false;
     bool inArena_ = false;  // the arena shows the player's stickman this frame
     std::mt19937 rng_;
     ScreenView view_;
     ArenaView arena_;
     FightPilot pilot_;
+    NovicePilot novicePilot_;
     EconomyPilot economy_;
     TutorialPilot tutorial_;
     VersusPilot versus_;

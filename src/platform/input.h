@@ -42,6 +42,10 @@ enum class KeyCode : int {
     PadA = 500, PadB, PadX, PadY, PadBack, PadStart, PadLeftShoulder, PadRightShoulder,
     PadUp, PadDown, PadLeft, PadRight,
     StickLeft = 520, StickRight, StickUp, StickDown,
+    // Not a key: the window lost the focus or was hidden (a browser tab in the background, a
+    // minimised window) or the app went to the background. It goes down and up again each time, so
+    // scripts replay it ("key tap focus_lost") and recordings keep it like any key.
+    FocusLost = 530,
 };
 
 // A pad's button or its stick's press: a key that belongs to one pad of several.
@@ -82,6 +86,9 @@ public:
 
     // --- the pointer: the mouse, or the last touch
     static Vector2 mousePosition();
+    // The mouse wheel's turn this frame, in notches: y > 0 turned away from the player (a list
+    // scrolls back toward its start). In a window only; scripts and recordings leave it out.
+    static Vector2 mouseScrollDelta();
 
     // "a", "space", "left", "lshift", "f1", ",", "pad_a", "stick_left" ...; KeyCode::None when unknown.
     static KeyCode KeyFromName(std::string_view name);

@@ -327,6 +327,9 @@ public:
     // Engine: a drag by this many reference units.
     void Drag(Vector2 deltaReference);
     void Release();
+    // Engine: the mouse wheel moves the content this many reference units at once, without a glide
+    // (past an end it springs back as after a drag).
+    void Scroll(Vector2 deltaReference);
     void Update() override;
 
 private:

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "match/game.h"
+#include "platform/debug.h"
+#include "platform/time.h"
 #include "progress/persisten_data.h"
 #include "progress/shop_item_entry.h"
 #include "progress/storage.h"
@@ -50,6 +52,7 @@ RB_REFLECT(ShopItemUI, GameUI) {
     t.Field("sprSpeed", &ShopItemUI::sprSpeed);
     t.Field("lbEquip", &ShopItemUI::lbEquip);
     t.Field("btnVideoCoins", &ShopItemUI::btnVideoCoins);
+    t.Field("lbRefused", &ShopItemUI::lbRefused);
     t.Op("ShowShop", &ShopItemUI::ShowShop);
     t.Op("HideShop", &ShopItemUI::HideShop);
     t.Op("ShowWeapons", &ShopItemUI::ShowWeapons);
@@ -365,7 +368,7 @@ void ShopItemUI::BuyWithCoin() {
     // upgrades away), is not bought.
     int price = ShownPrice();
     if (price <= 0 || ShownIsOwned()) return;
-    PersistenData::SpendCoin(price, [this] { UnlockProcess(); });
+    if (!PersistenData::SpendCoin(price, [this] { UnlockProcess(); })) SayTooFewCoins(price);
 }
 
 void ShopItemUI::UnlockProcess() {
@@ -397,6 +400,7 @@ void ShopItemUI::UpgradeWeapon() {
     GameObject* coinFace = Face(0);
     if (coinFace && coinFace->activeSelf()) {
         if (PersistenData::Coin() >= showingWeapon->PriceUpgrade()) ProccessUpgradeWeapon(true);
+        else SayTooFewCoins(showingWeapon->PriceUpgrade());
         return;
     }
     ZUAD* ads = ZUAD::Find();
@@ -435,7 +439,23 @@ void ShopItemUI::WatchVideoGet250Coins() {
 // The video buttons
 // ---------------------------------------------------------------------------------------------
 
+void ShopItemUI::SayTooFewCoins(int price) {
+    if (!lbRefused) return;
+    const int missing = std::max(0, price - PersistenData::Coin());
+    // One text per case, not two joined: a language may word the pair as one sentence.
+    if (VideoReady())
+        lbRefused->SetText(Tr("金币不足：还差 {0} 金币\n看视频可得 {1} 金币", missing, kVideoCoins));
+    else
+        lbRefused->SetText(Tr("金币不足：还差 {0} 金币", missing));
+    lbRefused->gameObject()->SetActive(true);
+    refusedUntil_ = Time::realtimeSinceStartup() + kRefusedShows;
+}
+
 void ShopItemUI::Update() {
+    if (lbRefused && refusedUntil_ >= 0 && Time::realtimeSinceStartup() >= refusedUntil_) {
+        refusedUntil_ = -1;
+        lbRefused->gameObject()->SetActive(false);
+    }
     if (!Panel || !Panel->activeInHierarchy()) return;
     bool ready = VideoReady();
     if (btnVideoCoins && btnVideoCoins->isEnabled() != ready) btnVideoCoins->SetEnabled(ready);

@@ -54,6 +54,7 @@ public:
     Ref<UISprite> sprHealth, sprSpeed;    // outfit bonuses
     Ref<UILabel> lbEquip;                 // the wear button's caption
     Ref<UIButton> btnVideoCoins;          // 250 coins for a video
+    Ref<UILabel> lbRefused;               // says why a purchase was refused, for a moment
 
     // Runtime state
     std::vector<Ref<ShopItemEntry>> currentListing;  // the entries of the tab, in catalogue order
@@ -63,6 +64,7 @@ public:
     PowerUp showingPowerUp;
     OutfitData showingOutfit;
     Ref<ShopItemEntry> showingItemEntry;             // the entry framed in yellow
+    float refusedUntil_ = -1;                        // real time the refusal note goes
 
     // --- the menu's shop button, and the panel's buttons
     void ShowShop();
@@ -95,6 +97,11 @@ public:
 
     // Keeps the video buttons' look in step with the advert service while the shop is open.
     void Update() override;
+
+    // A purchase or upgrade the balance does not cover: the note says how many coins are missing
+    // and, when a video is ready, points to the coin video. Nothing is bought.
+    void SayTooFewCoins(int price);
+    static constexpr float kRefusedShows = 3.0f;  // seconds of real time the note stays
 
     // The video pays for these upgrades (the 5th, 10th and 15th) instead of coins.
     static bool IsVideoUpgrade(int level) { return level == 4 || level == 9 || level == 14; }

@@ -23,6 +23,8 @@ RB_REFLECT(TutorialController, FighterRoster) {
     t.Field("panelFirst", &TutorialController::panelFirst);
     t.Field("panelSecond", &TutorialController::panelSecond);
     t.Field("panelPost", &TutorialController::panelPost);
+    t.Field("endWon", &TutorialController::endWon);
+    t.Field("endLost", &TutorialController::endLost);
     t.Field("dialogPanel", &TutorialController::dialogPanel);
     t.Field("dialogEndScore", &TutorialController::dialogEndScore);
     t.Field("playerController", &TutorialController::playerController);
@@ -260,6 +262,10 @@ void TutorialController::EndBattle() {
     Application::SetProbe("tutorial_step", static_cast<double>(step_));
     ZUFA::LogTutorialCompleted();
     Show(panelStart, false);
+    // The last words fit the battle: no cheer over the player's fallen stickman.
+    const bool standing = !players.empty() && players[0] && players[0]->isAlive;
+    if (endWon) endWon->SetActive(standing);
+    if (endLost) endLost->SetActive(!standing);
     Show(panelPost, true);
     PersistenData::AddCoin(kRewardCoins);
     Debug::Log(Format("tutorial: the battle is over; +%d coins", kRewardCoins));

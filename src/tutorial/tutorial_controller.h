@@ -39,6 +39,8 @@ public:
     Ref<GameObject> panelFirst;    // the first instruction panel
     Ref<GameObject> panelSecond;   // the second, with the hints and the battle button
     Ref<GameObject> panelPost;     // the end panel
+    Ref<GameObject> endWon;        // its words when the player's stickman stands at the end
+    Ref<GameObject> endLost;       // ... and when it fell
     Ref<TweenPosition> dialogPanel;   // the dialog box: playing it slides the box in
     Ref<TweenScale> dialogEndScore;   // the end-of-battle dialog: playing it grows it in
     Ref<Controller> playerController;  // its object (the touch controls) is hidden until the second panel

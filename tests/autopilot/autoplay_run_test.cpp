@@ -1,5 +1,7 @@
 // The real game binary under --autoplay, headless, from the main menu on: the pilot plays whole
 // matches through the screen's buttons, and what it reports agrees with what the store keeps.
+#include <vector>
+
 #include "engine/prefs/preference_store.h"
 #include "support/support.h"
 
@@ -33,6 +35,31 @@ TEST(Autoplay, PlaysWholeMatchesFromTheMenu) {
     const double levels = p.value("level", -1.0) - p.value("level_start", 0.0);
     EXPECT_GE(levels, p.value("wins", -1.0));
     EXPECT_LE(levels, p.value("wins", -1.0) + 1);
+}
+
+// The novice, from the same store and seed, plays the same fight twice; it reaches a match's end,
+// spends no power-up though its stock shows some, and counts its time alive.
+TEST(Autoplay, TheNovicePlaysTheSameRunTwiceWithoutPowerUps) {
+    std::vector<nlohmann::json> probes;
+    for (int run = 0; run < 2; ++run) {
+        TempDir dir;
+        rb::PreferenceStore::OpenFolder(dir.path)->SetInt("TutorialCompleted", 1);
+        GameRun r = RunGame({"--autoplay", "novice", "--seconds", "60", "--seed", "2", "--date", "2030-06-01", "--ads", "nofill",
+                             "--data-dir", dir.path});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("as a novice"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("ButtonHeal at"), std::string::npos) << "no power-up";
+        EXPECT_EQ(r.output.find("ButtonFreeze at"), std::string::npos);
+        EXPECT_EQ(r.output.find("ButtonImmortal at"), std::string::npos);
+        probes.push_back(r.report["probes"]);
+    }
+    const auto& p = probes[0];
+    EXPECT_GE(p.value("matches", 0.0), 1) << p.dump();
+    EXPECT_GT(p.value("alive_seconds", 0.0), 5);
+    EXPECT_GE(p.value("first_match_won", -1.0), 0) << "the first match's outcome is read";
+    EXPECT_EQ(p.value("nan_count", -1.0), 0);
+    for (const char* k : {"matches", "wins", "alive_seconds", "first_match_alive_seconds", "waves", "player_kills"})
+        EXPECT_EQ(probes[0].value(k, -1.0), probes[1].value(k, -2.0)) << k << ": a headless run repeats";
 }
 
 TEST(Autoplay, WaitsOnAScreenItDoesNotKnowAndSaysSoOnce) {

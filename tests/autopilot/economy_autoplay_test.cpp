@@ -2,6 +2,7 @@
 // day's reward, buys and upgrades weapons, buys an outfit and wears it, takes weapons from the
 // backpack, and keeps playing matches, all through the screen's buttons.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "engine/prefs/preference_store.h"
@@ -49,7 +50,13 @@ TEST(EconomyAutoplay, SpendsItsCoinsInTheShopAndPlaysOn) {
     const int worn = store->GetInt("UsingOutfit", 0);
     EXPECT_GT(worn, 0) << "a bought outfit is worn";
     EXPECT_EQ(store->GetInt("Outfit" + std::to_string(worn), -1), 0);
-    EXPECT_LT(store->GetInt("UserCoin", 0), 5000 + p.value("coins_earned", 0.0)) << "coins were spent";
+    // Coins were spent: the balance fell below where it started at some write. (The end balance says
+    // little: the coin videos multiply the results' coins, and how many play depends on the advert
+    // interval.)
+    long lowest = 1L << 40;
+    for (std::size_t at = r.output.find("coins: stored "); at != std::string::npos; at = r.output.find("coins: stored ", at + 1))
+        lowest = std::min(lowest, std::strtol(r.output.c_str() + at + 14, nullptr, 10));
+    EXPECT_LT(lowest, 5000) << "coins were spent";
 }
 
 }  // namespace

@@ -203,6 +203,54 @@ TEST_F(HudLayers, TheContinueOffersDimmingCoversTheControlsOnEveryScreenShape) {
     }
 }
 
+TEST_F(HudLayers, ThePauseButtonKeepsToTheTopRightCornerClearOfTheHudOnEveryScreenShape) {
+    // The fight's bars leave the top-right corner to it: on no shape does another drawn piece of
+    // the HUD (a fighter's name, a bar, a control) reach into its hit area, nor does it leave the screen.
+    struct Shape {
+        int w, h;
+    };
+    for (Shape shape : {Shape{1280, 720}, Shape{1920, 1080}, Shape{844, 390}, Shape{600, 1000}}) {
+        const std::string name = std::to_string(shape.w) + "x" + std::to_string(shape.h);
+        SCOPED_TRACE(name);
+        StopDrawing();
+        StartDrawing(shape.w, shape.h);
+        game->LoadMenu(false);
+        Frames(2);
+        StartFight();
+        Seconds(1);
+        GameObject* button = Named("ButtonPause");
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->activeInHierarchy());
+        auto* face = button->GetComponent<UIWidget>();
+        auto* hit = button->GetComponent<UIBoxCollider>();
+        ASSERT_NE(face, nullptr);
+        ASSERT_NE(hit, nullptr);
+        const Rect picture = face->screenRect();
+        // The hit area, centred on the picture, in screen pixels.
+        const float scale = picture.width / face->width;
+        const float hw = hit->size.x * scale, hh = hit->size.y * scale;
+        const Rect area{picture.x + picture.width / 2 - hw / 2, picture.y + picture.height / 2 - hh / 2, hw, hh};
+        EXPECT_GE(picture.x, 0);
+        EXPECT_LE(picture.x + picture.width, shape.w + 0.5f);
+        EXPECT_LE(picture.y + picture.height, shape.h + 0.5f);
+        EXPECT_GT(picture.x + picture.width / 2, shape.w * 0.8f) << "at the right edge";
+        EXPECT_GT(picture.y + picture.height / 2, shape.h * 0.8f) << "at the top edge";
+        Keep("pause_button_" + name);
+        int others = 0;
+        for (const UIEntry& e : Drawn()) {
+            if (!e.widget || e.object == button) continue;
+            const Rect r = e.widget->screenRect();
+            if (r.width >= shape.w * 0.5f || r.height <= 0 || r.width <= 0) continue;  // a backdrop, or nothing
+            if (auto* l = dynamic_cast<UILabel*>(e.widget); l && l->ShownText().empty()) continue;
+            ++others;
+            const bool overlaps = r.x < area.x + area.width && area.x < r.x + r.width && r.y < area.y + area.height &&
+                                  area.y < r.y + r.height;
+            EXPECT_FALSE(overlaps) << e.object->name << " lies under the pause button";
+        }
+        EXPECT_GT(others, 10) << "the HUD is drawn";
+    }
+}
+
 TEST_F(HudLayers, TheCoinVideosPlayIconIsRound) {
     Seconds(2);
     PressButton("ButtonShop");

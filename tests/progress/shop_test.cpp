@@ -7,6 +7,7 @@
 
 #include "engine/services/advert_system.h"
 #include "platform/core.h"
+#include "platform/text.h"
 #include "platform/widgets.h"
 #include "progress/persisten_data.h"
 #include "progress/shop_coin_ui.h"
@@ -102,6 +103,25 @@ TEST_F(Shop, TooFewCoinsBuyNothing) {
     Press("ButtonBuy");  // the pistol is shown first
     EXPECT_EQ(PersistenData::Coin(), 299);
     EXPECT_EQ(PersistenData::GetWeaponLevel(kPistol), -1);
+}
+
+TEST_F(Shop, ARefusedPurchaseSaysWhatIsMissingInThePlayersLanguageAndPointsToAReadyVideo) {
+    PersistenData::SetCoin(290);
+    Open();
+    Press("ButtonBuy");
+    ASSERT_TRUE(shop->lbRefused && shop->lbRefused->gameObject()->activeSelf());
+    EXPECT_EQ(shop->lbRefused->text, "金币不足：还差 10 金币");
+    Texts::SetLanguage(Texts::kEnglish);
+    EXPECT_EQ(shop->lbRefused->ShownText(), "Not enough coins: 10 short");
+
+    WithAdverts();
+    Press("ButtonBuy");
+    const std::string video = std::to_string(ShopItemUI::kVideoCoins);
+    EXPECT_EQ(shop->lbRefused->ShownText(), "Not enough coins: 10 short\nWatch a video for " + video + " coins");
+    Texts::SetLanguage(Texts::kVietnamese);
+    EXPECT_EQ(shop->lbRefused->ShownText(), "Không đủ xu: thiếu 10 xu\nXem video nhận " + video + " xu");
+    Texts::SetLanguage(Texts::kChinese);
+    EXPECT_EQ(shop->lbRefused->ShownText(), "金币不足：还差 10 金币\n看视频可得 " + video + " 金币");
 }
 
 TEST_F(Shop, CoinUpgradesRaiseTheLevelAndThePriceUntilTheVideoOne) {

@@ -82,7 +82,7 @@ TEST_F(RemoteConfigTest, TheBundledConfigurationArrivesAtTheNextFrame) {
     EXPECT_FALSE(RemoteConfig::GetValue("game_time_show_ad").present) << "fetched values wait for their activation";
     ASSERT_TRUE(RemoteConfig::ActivateFetched());
     EXPECT_FALSE(RemoteConfig::ActivateFetched()) << "nothing new since";
-    EXPECT_EQ(RemoteConfig::GetValue("game_time_show_ad").AsInt64(), 45);
+    EXPECT_EQ(RemoteConfig::GetValue("game_time_show_ad").AsInt64(), 120) << "the bundled interval";
     for (const char* promotion : {"crosspromotion_url_game", "image_url_game"}) {
         ConfigValue v = RemoteConfig::GetValue(promotion);
         EXPECT_TRUE(v.present) << promotion;
@@ -198,7 +198,7 @@ TEST_F(RemoteConfigTest, AFailedFetchSaysWhyAndKeepsTheActiveValues) {
         ASSERT_EQ(log->warnings.size(), 1u) << c.address;
         EXPECT_NE(log->warnings[0].find(c.says), std::string::npos) << c.address << "\n" << log->warnings[0];
         EXPECT_FALSE(RemoteConfig::ActivateFetched()) << c.address;
-        EXPECT_EQ(RemoteConfig::GetValue("game_time_show_ad").AsInt64(), 45) << c.address;
+        EXPECT_EQ(RemoteConfig::GetValue("game_time_show_ad").AsInt64(), 120) << c.address << ": the bundled interval stays";
     }
 }
 

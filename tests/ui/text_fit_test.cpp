@@ -28,7 +28,7 @@ using TextFit = World;
 
 // The prefabs of the game's screens.
 constexpr const char* kScreens[] = {"TutorialUI", "MainMenu", "Options", "Shop", "Backpack", "DailyReward", "DailyMissions",
-                                    "ContinueOffer", "IngameUI", "ControlPanel", "CoinCounter", "Versus"};
+                                    "ContinueOffer", "IngameUI", "ControlPanel", "CoinCounter", "Versus", "PausePanel"};
 constexpr struct {
     int w, h;
 } kSizes[] = {{1280, 720}, {1920, 1080}, {844, 390}};

@@ -292,4 +292,46 @@ TEST_F(Gui, ImmediateButtonKeepsItsTouchFromTheWidgetsUnderIt) {
     EXPECT_EQ(rec->clicks, 1);
 }
 
+using Scroll = World;
+
+// The wheel's step: a vertical list of ten 100-high rows in a 300-high clip moves by whole steps,
+// at most a step past either end, and springs back there.
+TEST_F(Scroll, TheWheelStepsAListWithinItsEnds) {
+    GameObject* root = Root();
+    GameObject* view = GameObject::Create("List", root->transform());
+    auto* panel = view->AddComponent<UIPanel>();
+    panel->clipping = true;
+    panel->clipSize = {300, 300};
+    auto* sv = view->AddComponent<UIScrollView>();
+    GameObject* content = GameObject::Create("Content", view->transform());
+    for (int i = 0; i < 10; ++i) {
+        GameObject* row = GameObject::Create("Row", content->transform());
+        row->transform()->SetLocalPosition({0, 100.0f - 100.0f * static_cast<float>(i), 0});
+        auto* s = row->AddComponent<UISprite>();
+        s->spriteName = "white";
+        s->width = 280;
+        s->height = 100;
+    }
+    Frames(1);
+    sv->ResetPosition();
+    Frames(1);
+    const float start = content->transform()->localPosition().y;
+    sv->Scroll({0, -80});
+    sv->Scroll({0, -80});
+    EXPECT_FLOAT_EQ(content->transform()->localPosition().y, start - 80) << "one step past the first row";
+    Frames(120);
+    EXPECT_NEAR(content->transform()->localPosition().y, start, 1) << "springs back to the start";
+    content->transform()->SetLocalPosition({0, start, 0});
+    sv->Scroll({0, 80});
+    EXPECT_FLOAT_EQ(content->transform()->localPosition().y, start + 80);
+    Frames(30);
+    EXPECT_FLOAT_EQ(content->transform()->localPosition().y, start + 80) << "no glide after a notch";
+    for (int i = 0; i < 30; ++i) sv->Scroll({0, 80});
+    const float far = content->transform()->localPosition().y - start;
+    EXPECT_LE(far, 700 + 80) << "the end is 700 below the start";
+    EXPECT_GE(far, 700);
+    Frames(120);
+    EXPECT_NEAR(content->transform()->localPosition().y - start, 700, 1) << "springs back to the end";
+}
+
 }  // namespace rb::test

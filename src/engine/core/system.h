@@ -21,6 +21,7 @@ struct EngineOptions {
     bool autoplay = false;
     std::string autoplayMode = "quick";  // quick or versus
     int autoplayPlayers = 2;             // versus: the people the pilot plays for
+    bool autoplayNovice = false;  // the pilot plays as a first-time player
     // What the simulated advert viewer does when nobody watches (headless, autoplay): watch, skip,
     // nofill or fail.
     std::string ads = "watch";

@@ -33,6 +33,7 @@ const NamedKey kNamedKeys[] = {
     {"pad_rb", KeyCode::PadRightShoulder}, {"pad_up", KeyCode::PadUp}, {"pad_down", KeyCode::PadDown},
     {"pad_left", KeyCode::PadLeft}, {"pad_right", KeyCode::PadRight}, {"stick_left", KeyCode::StickLeft},
     {"stick_right", KeyCode::StickRight}, {"stick_up", KeyCode::StickUp}, {"stick_down", KeyCode::StickDown},
+    {"focus_lost", KeyCode::FocusLost},
     // A script's '#' starts a comment, so the key of that character needs a word.
     {"hash", static_cast<KeyCode>('#')},
 };
@@ -250,6 +251,7 @@ void InputSystem::PollInput() {
     up_.clear();
     for (auto& k : padDown_) k.clear();
     for (auto& k : padUp_) k.clear();
+    wheel = {};
     touches.erase(std::remove_if(touches.begin(), touches.end(),
                                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
                   touches.end());
@@ -304,6 +306,16 @@ void InputSystem::PumpSdl() {
                     SDL_GetRendererOutputSize(SDL_GetRenderer(SDL_GetWindowFromID(e.window.windowID)), &w, &h);
                     rs.Resize(w, h);
                 }
+                // Another window took the keys, or the window (a browser's tab) went out of sight.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    QueueKey(KeyCode::FocusLost, true);
+                    QueueKey(KeyCode::FocusLost, false);
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                QueueKey(KeyCode::FocusLost, true);
+                QueueKey(KeyCode::FocusLost, false);
                 break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) QueueKey(FromSdl(e.key.keysym.sym), true);
@@ -352,6 +364,12 @@ void InputSystem::PumpSdl() {
                 mouseDown_ = false;
                 QueueTouch(0, TouchPhase::Ended, toPixels(e.button.x, e.button.y));
                 break;
+            case SDL_MOUSEWHEEL: {
+                // Notches, the way the wheel turned whatever the system's natural scrolling.
+                const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                wheel += Vector2{static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)} * flip;
+                break;
+            }
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 mouse = toPixels(e.motion.x, e.motion.y);
@@ -603,5 +621,6 @@ bool Input::GetButtonUp(std::string_view a) { return InputSystem::Get().ActionUp
 const std::vector<std::string>& Input::actionsDown() { return InputSystem::Get().actionsDown(); }
 const std::vector<std::string>& Input::actionsUp() { return InputSystem::Get().actionsUp(); }
 Vector2 Input::mousePosition() { return InputSystem::Get().mouse; }
+Vector2 Input::mouseScrollDelta() { return InputSystem::Get().wheel; }
 
 }  // namespace rb

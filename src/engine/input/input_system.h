@@ -83,6 +83,7 @@ public:
     // --- the frame's state, read through Input
     std::vector<Touch> touches;
     Vector2 mouse;
+    Vector2 wheel;  // the mouse wheel's turn this frame, in notches: y > 0 away from the player
     bool KeyHeld(KeyCode k) const { return held_.count(static_cast<int>(k)) != 0; }
     bool KeyDown(KeyCode k) const { return down_.count(static_cast<int>(k)) != 0; }
     bool KeyUp(KeyCode k) const { return up_.count(static_cast<int>(k)) != 0; }

@@ -136,6 +136,17 @@ void UIScrollView::Drag(Vector2 d) {
 
 void UIScrollView::Release() { dragging_ = false; }
 
+void UIScrollView::Scroll(Vector2 d) {
+    Transform* c = Content();
+    if (!c) return;
+    Vector2 move = movement == UIScrollMovement::Vertical ? Vector2{0, d.y} : Vector2{d.x, 0};
+    // Never far past an end: one notch's overshoot at most, which springs back.
+    const Vector2 o = Overshoot();
+    if ((o.y != 0 && (o.y > 0) != (move.y > 0)) || (o.x != 0 && (o.x > 0) != (move.x > 0))) return;
+    c->SetLocalPosition(c->localPosition() + Vector3{move.x, move.y, 0});
+    velocity_ = {};
+}
+
 void UIScrollView::Update() {
     Transform* c = Content();
     if (!c || dragging_) return;

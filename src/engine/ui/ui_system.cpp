@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/core/runtime.h"
 #include "engine/input/input_system.h"
@@ -259,14 +260,40 @@ void UISystem::PollInput() {
             if (!touch.dragged && over && t.phase == TouchPhase::Ended) Send(target, kClick, touch);
         }
     }
-    // Named actions press the buttons that carry them, as a touch would.
+    // The wheel scrolls the list under the pointer: one notch a step, down the list as it turns
+    // toward the player (a row list scrolls right).
+    if (const Vector2 w = Input::mouseScrollDelta(); w.y != 0 || w.x != 0) {
+        if (GameObject* hit = HitTest(Input::mousePosition()))
+            for (Transform* a = hit->transform(); a; a = a->parent())
+                if (auto* sv = a->gameObject()->GetComponent<UIScrollView>(); sv && sv->enabled()) {
+                    const float along = w.y != 0 ? w.y : -w.x;
+                    sv->Scroll(Vector2{along * kWheelStep, -along * kWheelStep});
+                    break;
+                }
+    }
+    // Named actions press the buttons that carry them, as a touch would: of those a key could press,
+    // only the ones on the topmost widget root, so a key presses the panel in front, never the
+    // menu's button behind it.
     if (!Input::actionsDown().empty() || !Input::actionsUp().empty()) {
+        const std::vector<UIButton*> buttons = FindObjectsOfType<UIButton>();
+        auto rootDepth = [](const UIButton* b) {
+            const UIRoot* r = b->gameObject()->GetComponentInParent<UIRoot>();
+            return r ? r->depth : 0;
+        };
+        std::map<std::string, int, std::less<>> front;  // action -> the topmost root depth it presses on
+        for (UIButton* b : buttons) {
+            if (b->action.empty() || !b->enabled() || !Input::GetButtonDown(b->action) || !b->isEnabled()) continue;
+            auto [it, fresh] = front.emplace(b->action, rootDepth(b));
+            if (!fresh) it->second = std::max(it->second, rootDepth(b));
+        }
         int k = 0;
-        for (UIButton* b : FindObjectsOfType<UIButton>()) {
+        for (UIButton* b : buttons) {
             ++k;
             if (b->action.empty() || !b->enabled()) continue;
             int id = 1000 + k;
-            if (Input::GetButtonDown(b->action) && b->isEnabled() && !IsPressed(b->gameObject())) {
+            auto inFront = front.find(b->action);
+            if (Input::GetButtonDown(b->action) && b->isEnabled() && !IsPressed(b->gameObject()) && inFront != front.end() &&
+                rootDepth(b) == inFront->second) {
                 Press p;
                 p.target = b->gameObject()->id();
                 p.touch.id = id;

@@ -32,6 +32,8 @@ public:
     static UISystem& Get();
 
     const char* Name() const override { return "ui"; }
+    // Reference units a list moves for one notch of the mouse wheel: about half a row of the shop.
+    static constexpr float kWheelStep = 80;
     void Init(const EngineOptions& o) override;
     void PollInput() override;
     void OnReset() override;

@@ -106,7 +106,7 @@ TEST_F(Shop, TooFewCoinsBuyNothing) {
 }
 
 TEST_F(Shop, ARefusedPurchaseSaysWhatIsMissingInThePlayersLanguageAndPointsToAReadyVideo) {
-    PersistenData::SetCoin(290);
+    test::SetBalance(290);
     Open();
     Press("ButtonBuy");
     ASSERT_TRUE(shop->lbRefused && shop->lbRefused->gameObject()->activeSelf());

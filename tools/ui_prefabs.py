@@ -92,9 +92,13 @@ def anchor(side, x=0, y=0):
 
 # The fight's bars keep to the band over the arena's highest footing (the view above y = 8.3, the
 # top 100 reference units at 16:9), so nothing covers where a fighter stands.
-# The bars' tracks along the top edge let a fighter flying past show through (the fills, the
-# fighters' colours, stay solid).
+# The bars' tracks along the top edge let a fighter flying past show through (the fighters' colours
+# on the scoreboard stay solid). The player's own heart and fills, in the top-left corner a fighter
+# climbing the left wall reaches, are drawn a little translucent for the same reason.
 TRACK = "#FFFFFFA0"
+SEE_THROUGH = "#FFFFFFA8"
+GREEN_SEE_THROUGH = GREEN + "A8"
+YELLOW_SEE_THROUGH = YELLOW + "A8"
 # The top-right corner stays free for one small button of the fight (pause).
 CORNER_BUTTON = 104
 
@@ -120,9 +124,9 @@ def inplay():
         obj("PlayerHealth", (0, 0), [anchor("TopLeft", 28, top)], [
             # The heart keeps near the screen's edge: on a 4:3 screen that is over the wall, clear of a
             # fighter climbing its inner face.
-            obj("Heart", (-7, 0), [sprite("heart", 30, 30, 22)]),
+            obj("Heart", (-7, 0), [sprite("heart", 30, 30, 22, color=SEE_THROUGH)]),
             obj("Back", (114, 0), [sprite("bar_bg", 184, 24, 20, sliced=12, color=TRACK)]),
-            obj("Fill", (28, 0), [sprite("bar_fill", 172, 16, 21, color=GREEN, pivot="Left", filled=True,
+            obj("Fill", (28, 0), [sprite("bar_fill", 172, 16, 21, color=GREEN_SEE_THROUGH, pivot="Left", filled=True,
                                          id="sprHealth")]),
             obj("Outfit", (218, 0), [label("", 200, 28, 20, 22, color=GREY, align="Left", pivot="Left",
                                             id="lbOutfit")]),
@@ -131,9 +135,9 @@ def inplay():
             obj("Caption", (-20, 0), [label("关卡 1", 100, 28, 22, 22, bold=True, align="Left", pivot="Left",
                                             id="lbCLevel")]),
             obj("Back", (150, 0), [sprite("bar_bg", 120, 16, 20, sliced=8, color=TRACK)]),
-            obj("Fill", (95, 0), [sprite("bar_fill", 110, 10, 21, color=YELLOW, pivot="Left", filled=True,
+            obj("Fill", (95, 0), [sprite("bar_fill", 110, 10, 21, color=YELLOW_SEE_THROUGH, pivot="Left", filled=True,
                                          fill=0, id="sprLevelProgress")]),
-            obj("Next", (226, 0), [sprite("level_badge", 26, 26, 22)], [
+            obj("Next", (226, 0), [sprite("level_badge", 26, 26, 22, color=SEE_THROUGH)], [
                 obj("Number", (0, 0), [label("2", 26, 24, 16, 23, bold=True, color=YELLOW, id="lbNLevel")]),
             ]),
         ]),

@@ -11,6 +11,7 @@
 
 #include "control/controller.h"
 #include "daily/watch_video_continue.h"
+#include "engine/core/app_state.h"
 #include "engine/input/input_system.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
@@ -135,6 +136,10 @@ TEST_F(HudLayers, TheMenusButtonsRiseWithoutPassingThroughOneAnother) {
 }
 
 TEST_F(HudLayers, TheShareToastLeavesTheResultsButtonsClear) {
+    // The shared picture goes into a data folder of the test's own, never the folder it runs in.
+    TempDir data;
+    const std::string savedData = AppState::Get().dataDir;
+    AppState::Get().dataDir = data.path;
     StartFight();
     WinMatch();
     Frames(1);
@@ -147,6 +152,7 @@ TEST_F(HudLayers, TheShareToastLeavesTheResultsButtonsClear) {
     Keep("share_toast");
     EXPECT_EQ(PixelsOf(menu), menuBefore) << "the toast covers Menu";
     EXPECT_EQ(PixelsOf(replay), replayBefore) << "the toast covers Replay";
+    AppState::Get().dataDir = savedData;
 }
 
 TEST_F(HudLayers, TheFireworksBurstUnderTheCoinFigures) {

@@ -109,6 +109,22 @@ if (typeof window === 'object' && !Module['ENVIRONMENT_IS_PTHREAD']) (function()
       _free(text);
     }
   };
+  // Where a button of that object name is on screen now, in the game's pixels from the bottom left,
+  // with the screen's size; null when none is shown (or before the game runs).
+  window.ragbrawlButton = function(name) {
+    if (!runtimeInitialized || !Module['_rb_button_json']) return null;
+    var size = lengthBytesUTF8(name) + 1, at = _malloc(size);
+    if (!at) return null;
+    stringToUTF8(name, at, size);
+    var text = Module['_rb_button_json'](at);
+    _free(at);
+    if (!text) return null;
+    try {
+      return JSON.parse(UTF8ToString(text));
+    } finally {
+      _free(text);
+    }
+  };
   window.addEventListener('pagehide', data.flush);
   document.addEventListener('visibilitychange', function() {
     if (document.visibilityState === 'hidden') data.flush();

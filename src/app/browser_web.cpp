@@ -10,8 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "autopilot/screen_view.h"
 #include "engine/core/app_state.h"
 #include "engine/services/browser_page.h"
+#include "platform/render.h"
+#include "platform/time.h"
 
 namespace rb {
 
@@ -99,4 +102,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* rb_probes_json() {
     char* out = static_cast<char*>(std::malloc(text.size() + 1));
     if (out) std::memcpy(out, text.c_str(), text.size() + 1);
     return out;
+}
+
+// window.ragbrawlButton(name): where the button of that object name is on screen now, as the last
+// frame drew it (the topmost of that name): its centre in the game's pixels from the bottom left and
+// the screen's size, as JSON in a malloc'ed buffer the page frees; "null" when none is on screen.
+// The page's tests press buttons there, wherever the layout has put them on this screen's shape.
+extern "C" EMSCRIPTEN_KEEPALIVE char* rb_button_json(const char* name) {
+    using namespace rb;
+    ScreenView view;
+    view.Read(Time::unscaledTime());
+    const SeenButton* b = name ? view.Button(name) : nullptr;
+    nlohmann::json out = nullptr;
+    if (b) out = {{"x", b->centre.x}, {"y", b->centre.y}, {"width", Screen::width()}, {"height", Screen::height()}};
+    const std::string text = out.dump();
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
 }

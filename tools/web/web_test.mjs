@@ -383,15 +383,21 @@ function referencePosition(name) {
 }
 
 async function screenPoint(b, name) {
+  // The game says where it drew the button (anchored layouts put it at the screen's edges); the
+  // prefab's reference place, scaled by the layout rule, is the fallback for a page without it.
+  const at = await b.evaluate(`(() => { const c = document.querySelector('canvas'); if (!c) return null;
+    const r = c.getBoundingClientRect();
+    const s = typeof window.ragbrawlButton === 'function' ? window.ragbrawlButton(${JSON.stringify(name)}) : null;
+    return { left: r.left, top: r.top, width: r.width, height: r.height, seen: s }; })()`);
+  if (!at || !at.width || !at.height) throw new Error('the page has no canvas with a size');
+  if (at.seen && at.seen.width > 0 && at.seen.height > 0)
+    return { x: at.left + at.seen.x * at.width / at.seen.width, y: at.top + (at.seen.height - at.seen.y) * at.height / at.seen.height };
   const [rx, ry] = referencePosition(name);
-  const r = await b.evaluate(`(() => { const c = document.querySelector('canvas'); if (!c) return null;
-    const r = c.getBoundingClientRect(); return { left: r.left, top: r.top, width: r.width, height: r.height }; })()`);
-  if (!r || !r.width || !r.height) throw new Error('the page has no canvas with a size');
-  const scale = Math.min(r.width / kReferenceWidth, r.height / kReferenceHeight);
-  return { x: r.left + r.width / 2 + rx * scale, y: r.top + r.height / 2 - ry * scale };
+  const scale = Math.min(at.width / kReferenceWidth, at.height / kReferenceHeight);
+  return { x: at.left + at.width / 2 + rx * scale, y: at.top + at.height / 2 - ry * scale };
 }
 
-async function tap(b, watch, name, finger = 0) {
+async function tapWith(b, watch, name, finger = 0) {
   const p = await screenPoint(b, name);
   await b.setTouches({ [finger]: p });
   await watch.waitFrames(kTapFrames, `a tap on ${name}`);
@@ -433,11 +439,11 @@ async function touchVisit({ base, profile, opts }) {
     await until('the main menu', async () => (await probe('menu_ready')) === 1);
     await sleep(kMenuShotAfterMs);
     if (opts.keepShots) await shoot(b, opts, 'touch-phone', 'menu');
-    await tap(b, watch, 'ButtonPlay');
+    await tapWith(b, watch, 'ButtonPlay');
     await until('the weapon choice or the fight', async () => [kHudWeaponChoice, kHudFight].includes(await probe('hud_screen')));
     if ((await probe('hud_screen')) === kHudWeaponChoice) {
       await sleep(500);
-      await tap(b, watch, 'ButtonStart');
+      await tapWith(b, watch, 'ButtonStart');
       await until('the fight', async () => (await probe('hud_screen')) === kHudFight);
     }
     const walk = async () => (await probe('player_walk_distance')) ?? 0;
@@ -508,6 +514,8 @@ async function versusTouchVisit({ base, profile, opts }) {
     if (await b.evaluate('typeof window.ragbrawlProbes') !== 'function') return { missing: ['window.ragbrawlProbes()'], troubles: troubles(b) };
     const probe = async (name) => (await liveProbes(b))?.[name];
     const until = waiter(b, deadline);
+    const watch = new Watch(b, 'versus touch', kLoadAllowanceS + kVersusTouchSeconds * kSlowestBrowserFactor);
+    const tap = (b, name, finger) => tapWith(b, watch, name, finger);
     await until('the main menu', async () => (await probe('menu_ready')) === 1);
     await sleep(kMenuShotAfterMs);
     await tap(b, 'ButtonVersus');

@@ -622,10 +622,10 @@ def prefab(s, backgrounds):
 
 
 def stage_list(names):
-    """The match controller's stage list, in the rotation's order: a Game with only its stages."""
+    """The match controller's stage list, in the order of the tables: a Game with only its stages."""
     return {
-        "comment": ("Written by tools/stage_prefabs.py: the match controller's stages, in the order the rotation "
-                    "plays their groups, for quick play and versus. Gameplay.json copies this as its Game object "
+        "comment": ("Written by tools/stage_prefabs.py: the match controller's stages (quick play's and versus'), "
+                    "in the order of the tables. Gameplay.json copies this as its Game object "
                     "and sets every other field of the controller there."),
         "name": "Game",
         "components": [{"type": "Game", "mapTemplates": [{"prefab": "Stage_" + n} for n in names]}],

@@ -7,16 +7,16 @@ so run this again after the catalogue changes. Button objects are named for what
 ("ButtonBuy", "ButtonCollect", ...): input scripts and the autopilot press them by name."""
 import json
 import os
-import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.join(HERE, "..", "assets")
-# Run from anywhere: the prefabs land in the repository's assets unless a folder is given.
-OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ASSETS, "prefabs")
-
 from prefab_kit import FILL, GREEN, GREY, ORANGE, YELLOW, click, confirm, label, obj, play_icon, ref, sprite, video_face
 from prefab_kit import tween as kit_tween
+from prefab_kit import output_folder
 from prefab_kit import write as write_prefab
+
+# Run from anywhere: the prefabs land in the repository's assets (or under --out DIR).
+OUT = output_folder("assets", "prefabs")
 
 DIM = "#07080CE0"        # the backdrop that dims what a panel covers
 BAR_BACK = "#00000090"
@@ -33,7 +33,7 @@ def backdrop(depth):
 
 
 def write(name, data):
-    write_prefab(OUT, name, data)
+    write_prefab(OUT, name, data, "economy_prefabs.py")
 
 
 def catalogue_weapons():

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes assets/fonts/interface.ttf, the interface font cut down to the characters Ragbrawl can show,
-and assets/fonts/interface.chars, those characters sorted (one text line, so a change shows in a diff).
+and assets/fonts/interface.chars, those characters sorted (one text line under a line naming this
+tool, so a change shows in a diff). The font says it too, at the end of its description (name 10).
 
 The characters: every string value of the JSON files under assets/ (scenes, prefabs, the catalogue, the
 configuration, and the texts of every language in assets/text/: Chinese, English and Vietnamese with its
@@ -10,9 +11,14 @@ and all of printable ASCII, which holds every digit and sign the number and time
 The glyphs come from the first face of WenQuanYi Micro Hei (Debian's fonts-wqy-microhei), TrueType
 outlines as they are, with the font's names (copyright and licence among them), its kerning and the
 characters FreeType's auto-hinter measures the font on, so a text draws as it does in the full font. Run it
-again after adding or changing a text; tests/render/interface_font_test.cpp fails until then.
+again after adding or changing a text (tools/generated.py runs every generator); the check of generated
+files in ./test fails until then, and tests/render/interface_font_test.cpp while the cut draws a text
+otherwise than the full font.
 
-    /usr/bin/python3 tools/font_subset.py [--font FILE.ttc]
+    /usr/bin/python3 tools/font_subset.py [--font FILE.ttc] [--out DIR]
+
+--out DIR writes into DIR/assets/fonts instead (tools/generated.py compares that with the checked-in
+copy); the texts are always read from this repository.
 
 fontTools comes from Debian's python3-fonttools (scripts/deps installs it), hence /usr/bin/python3.
 """
@@ -42,6 +48,10 @@ AUTOHINTER_REFERENCE = (
 )
 # The first face of the collection is the proportional one; the second is its monospaced twin.
 FACE = 0
+# What the cut says of itself: after the font's own description, and above the listed characters.
+MADE_BY = "Cut down to the characters Ragbrawl shows by tools/font_subset.py."
+CHARS_HEADER = "Written by tools/font_subset.py: the characters of interface.ttf, sorted, on the next line."
+DESCRIPTION = 10  # the name record of the font's description
 
 
 def shown(c):
@@ -176,6 +186,7 @@ def gather(root):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--font", help="the source font collection (default: the system's wqy-microhei.ttc)")
+    ap.add_argument("--out", help="write into OUT/assets/fonts (default: this repository's)")
     args = ap.parse_args()
 
     try:
@@ -213,14 +224,20 @@ def main():
     sub.populate(unicodes=[ord(c) for c in set(chars) | set(AUTOHINTER_REFERENCE)])
     sub.subset(font)
 
-    out_dir = ROOT / "assets" / "fonts"
+    names = font["name"]
+    for record in [n for n in names.names if n.nameID == DESCRIPTION]:
+        own = record.toUnicode()
+        names.setName(own + " " + MADE_BY if own else MADE_BY, DESCRIPTION, record.platformID, record.platEncID,
+                      record.langID)
+
+    out_dir = (pathlib.Path(args.out) if args.out else ROOT) / "assets" / "fonts"
     out_dir.mkdir(parents=True, exist_ok=True)
     font.recalcTimestamp = False       # the original's date, so the same texts give the same bytes
     font.save(str(out_dir / "interface.ttf"))
     listed = "".join(sorted(chars))
-    (out_dir / "interface.chars").write_text(listed + "\n", encoding="utf-8")
+    (out_dir / "interface.chars").write_text(CHARS_HEADER + "\n" + listed + "\n", encoding="utf-8")
     size = (out_dir / "interface.ttf").stat().st_size
-    print(f"assets/fonts/interface.ttf: {len(chars)} characters, {font['maxp'].numGlyphs} glyphs, {size} bytes")
+    print(f"{out_dir / 'interface.ttf'}: {len(chars)} characters, {font['maxp'].numGlyphs} glyphs, {size} bytes")
 
 
 if __name__ == "__main__":

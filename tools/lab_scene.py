@@ -5,6 +5,8 @@ with its key bindings."""
 import json
 import os
 
+from prefab_kit import output_folder
+
 def block(name, y, z, height, width, tag="Ground"):
     return {"name": name, "tag": tag, "transform": {"position": [0, y, z]},
             "components": [{"type": "BoxCollider", "size": [1, height, width], "friction": 0.7}],
@@ -45,8 +47,8 @@ objects.append({"name": "Lab", "components": [
         {"key": "stick_right", "action": "walk_right"}, {"key": "pad_right", "action": "walk_right"},
         {"key": "pad_a", "action": "jump"}, {"key": "pad_x", "action": "attack"}, {"key": "pad_b", "action": "attack"}]}]})
 
-here = os.path.dirname(os.path.abspath(__file__))
-out = os.path.join(here, "..", "assets", "scenes", "labs", "StickmanLab.json")
+# The repository's assets, or the same place under --out DIR (tools/generated.py).
+out = os.path.join(output_folder("assets", "scenes", "labs"), "StickmanLab.json")
 with open(out, "w", encoding="utf-8") as f:
     f.write(json.dumps({"comment": "Written by tools/lab_scene.py.", "objects": objects}, ensure_ascii=False, indent=1) + "\n")
 print("wrote", os.path.normpath(out))

@@ -1,8 +1,45 @@
 """The pieces every interface generator writes prefabs with: objects, references, widgets, tweens and
 the file writer. A field left at its default is left out of the JSON, so the files stay small and
 read like the scenes written by hand."""
+import argparse
 import json
 import os
+
+REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+
+def output_root():
+    """Where a generator writes: the repository, or the folder given with --out, laid out as the
+    repository is (<folder>/assets/prefabs/...). tools/generated.py regenerates every file that way
+    into a temporary folder and compares it with the checked-in copy."""
+    ap = argparse.ArgumentParser(add_help=False)
+    ap.add_argument("--out")
+    known, _ = ap.parse_known_args()
+    return known.out or REPOSITORY
+
+
+def output_folder(*parts):
+    """The folder generated files land in: its path in the repository under output_root(), made
+    when missing."""
+    path = os.path.join(output_root(), *parts)
+    os.makedirs(path, exist_ok=True)
+    return path
+
+
+def written_by(tool, data):
+    """`data` (a prefab or a scene) opening with the comment that names the tool that wrote it,
+    ahead of any comment of its own: "Written by tools/ui_prefabs.py. The main menu ...". The data
+    readers skip a "comment" wherever it stands; a prefab keeps its name first."""
+    own = data.get("comment")
+    stamp = "Written by tools/%s." % tool + (" " + own if own else "")
+    out = {}
+    if "name" in data:
+        out["name"] = data["name"]
+    out["comment"] = stamp
+    for k, v in data.items():
+        if k not in out:
+            out[k] = v
+    return out
 
 YELLOW = "#FFEA00"
 GREEN = "#22D61F"
@@ -126,7 +163,14 @@ def tween(kind, fr, to, dur, method="EaseOut", id=None, real=False, style=None, 
     return c
 
 
-def write(folder, name, data):
-    with open(os.path.join(folder, name + ".json"), "w", encoding="utf-8") as f:
+def write_json(path, data):
+    """Writes a generated scene or prefab as every generator does: one space of indent, texts as
+    they are (not escaped), a line break at the end."""
+    with open(path, "w", encoding="utf-8") as f:
         json.dump(data, f, ensure_ascii=False, indent=1)
         f.write("\n")
+
+
+def write(folder, name, data, tool):
+    """Writes prefab `name` into `folder`, saying that `tool` (its file name in tools/) wrote it."""
+    write_json(os.path.join(folder, name + ".json"), written_by(tool, data))

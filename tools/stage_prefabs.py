@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the quick-play stages, assets/prefabs/Stage_<Name>.json, and the stage list of the match
-controller (the "mapTemplates" array of assets/scenes/Gameplay.json, nothing else of that file), from
-the tables below. Edit the tables and run:  python3 tools/stage_prefabs.py
+"""Writes the quick-play stages, assets/prefabs/Stage_<Name>.json, and the match controller's stage
+list, assets/prefabs/StageList.json (a Game with only its "mapTemplates": the scene Gameplay.json
+copies it as its Game object and sets the rest of the controller there), from the tables below. It
+reads Gameplay.json (the backgrounds, the weapon drops' points) and never writes it. Edit the tables
+and run:  python3 tools/stage_prefabs.py  (--out DIR writes into DIR/assets/prefabs instead)
 
 A stage is a floor, two side walls, platforms and blocks, all tagged "Ground" (the fighters' sensors
 stand on it and jump off it), hazards, four spawn points and a slide-in tween on its root. Stages
@@ -31,12 +33,14 @@ The rules the tables keep (the generator refuses a stage that breaks one):
 import json
 import math
 import os
-import re
 import sys
 
+from prefab_kit import output_folder, write_json
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-PREFABS = os.path.join(ROOT, "assets", "prefabs")
 GAMEPLAY = os.path.join(ROOT, "assets", "scenes", "Gameplay.json")
+# The prefab of the match controller's stage list, which Gameplay.json copies.
+STAGE_LIST = "StageList"
 
 # --- the frame every stage shares ---------------------------------------------------------------
 INNER = 7.85           # the walls' inner faces: 4:3 shows z up to 8
@@ -617,18 +621,15 @@ def prefab(s, backgrounds):
     }
 
 
-def write_stage_list(names):
-    """Replaces the match controller's stage list in Gameplay.json, leaving the rest of the file be."""
-    with open(GAMEPLAY, encoding="utf-8") as f:
-        text = f.read()
-    m = re.search(r'( *)"mapTemplates": \[.*?\n\1\]', text, re.S)
-    if not m:
-        sys.exit("%s has no mapTemplates list" % GAMEPLAY)
-    indent = m.group(1)
-    items = ",\n".join('%s {\n%s  "prefab": "Stage_%s"\n%s }' % (indent, indent, n, indent) for n in names)
-    text = text[:m.start()] + '%s"mapTemplates": [\n%s\n%s]' % (indent, items, indent) + text[m.end():]
-    with open(GAMEPLAY, "w", encoding="utf-8") as f:
-        f.write(text)
+def stage_list(names):
+    """The match controller's stage list, in the order of the tables: a Game with only its stages."""
+    return {
+        "comment": ("Written by tools/stage_prefabs.py: the match controller's stages (quick play's and versus'), "
+                    "in the order of the tables. Gameplay.json copies this as its Game object "
+                    "and sets every other field of the controller there."),
+        "name": "Game",
+        "components": [{"type": "Game", "mapTemplates": [{"prefab": "Stage_" + n} for n in names]}],
+    }
 
 
 def main():
@@ -649,14 +650,11 @@ def main():
         faults += ["Stage_%s: %s" % (s.name, f) for f in check(s, drops)]
     if faults:
         sys.exit("\n".join(faults))
+    prefabs = output_folder("assets", "prefabs")
     for s in all_stages:
-        path = os.path.join(PREFABS, "Stage_%s.json" % s.name)
-        with open(path, "w", encoding="utf-8") as f:
-            json.dump(prefab(s, backgrounds), f, indent=1, ensure_ascii=False)
-            f.write("\n")
-        print("wrote", os.path.relpath(path, ROOT))
-    write_stage_list([s.name for s in all_stages])
-    print("wrote the stage list of", os.path.relpath(GAMEPLAY, ROOT))
+        write_json(os.path.join(prefabs, "Stage_%s.json" % s.name), prefab(s, backgrounds))
+    write_json(os.path.join(prefabs, STAGE_LIST + ".json"), stage_list([s.name for s in all_stages]))
+    print("wrote %d stages and the stage list into %s" % (len(all_stages), os.path.normpath(prefabs)))
 
 
 if __name__ == "__main__":

@@ -8,6 +8,8 @@ Run it after editing a table: tools/stickman_template.py
 import json
 import os
 
+from prefab_kit import output_folder
+
 # Feet at y = 0; the figure stands in the arena plane x = 0 and faces +z.
 # name: (shape, radius, bottom y, top y, mass)  -- for spheres bottom == top == centre
 BODIES = {
@@ -352,14 +354,17 @@ def build():
         o["layer"] = 9
         for c in o.get("children", []):
             on_layer(c)
-    tree = {"name": "Stickman", "components": root_components, "children": children}
+    tree = {"name": "Stickman",
+            "comment": "Written by tools/stickman_template.py from its tables: the fighter's bodies, joints, "
+                       "limb lines and tuning.",
+            "components": root_components, "children": children}
     on_layer(tree)
     return json.dumps(tree, ensure_ascii=False, indent=1)
 
 
 if __name__ == "__main__":
-    here = os.path.dirname(os.path.abspath(__file__))
-    out = os.path.join(here, "..", "assets", "prefabs", "Stickman.json")
+    # The repository's assets, or the same place under --out DIR (tools/generated.py).
+    out = os.path.join(output_folder("assets", "prefabs"), "Stickman.json")
     with open(out, "w", encoding="utf-8") as f:
         f.write(build() + "\n")
     print("wrote", os.path.normpath(out))

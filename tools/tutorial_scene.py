@@ -5,11 +5,10 @@
                                    button, end panel and touch controls (a widget root of its own)
   assets/scenes/Tutorial.json      the tutorial scene: camera, background, arena edges, the tutorial
                                    stage, the interface above, the damage numbers and the music
-  assets/scenes/Gameplay.json      only its "Showcase" object (the demo stickmen on the showcase
-                                   stage), the match controller's link to it and the camera hook's;
-                                   the rest of that file is left as it is
+  assets/prefabs/Showcase.json     the showcase: its controller, the demo stickmen and the showcase
+                                   stage; the scene Gameplay.json copies it and links it there
 
-Edit the tables and run:  python3 tools/tutorial_scene.py
+Edit the tables and run:  python3 tools/tutorial_scene.py  (--out DIR writes under DIR instead)
 
 Both stages are described with the stage generator's own tables and must pass its playability
 checks (tools/stage_prefabs.py); they have no hazards, so a first fight is about the controls. The
@@ -18,7 +17,8 @@ its spawn points lie on the ground; the showcase stands a stickman's central bod
 its points are at a standing hip's height, as a match stage's are.
 
 The panels that silence the showcase are every full-screen panel of the main scene but the menu
-and the HUD: run this again when one is added.
+and the HUD; Gameplay.json lists them on its copy of the showcase (its "topPanel"), and this tool
+refuses to write while that list is not that set: it names the list to put there.
 """
 import json
 import os
@@ -33,7 +33,8 @@ PREFABS = os.path.join(ROOT, "assets", "prefabs")
 SCENES = os.path.join(ROOT, "assets", "scenes")
 GAMEPLAY = os.path.join(SCENES, "Gameplay.json")
 
-from prefab_kit import FILL, GREY, YELLOW, label, obj, ref, sprite
+from prefab_kit import FILL, GREY, YELLOW, label, obj, output_folder, ref, sprite
+from prefab_kit import write_json as write_file
 from prefab_kit import tween as kit_tween
 # Slot colours: the player's green, the opponents' red, then blue and yellow, as in a match.
 COLORS = ["#22D61F", "#DA3735", "#3A8DFF", "#FFEA00"]
@@ -294,7 +295,9 @@ def path_of(tree, wanted, trail=None):
     return None
 
 
-def showcase(scene, backgrounds):
+def showcase(backgrounds):
+    """The showcase prefab. What it plays for lies outside it: Gameplay.json's copy sets the match
+    controller ("game") and the panels that silence it ("topPanel")."""
     demo = []
     for i in range(len(SHOWCASE_STAGE.spawns)):
         z, top = SHOWCASE_STAGE.spawns[i]
@@ -305,49 +308,49 @@ def showcase(scene, backgrounds):
     return {
         "name": "Showcase", "id": "showcase",
         "comment": ("Written by tools/tutorial_scene.py: the demo fight behind the main menu. The match controller "
-                    "shows it with every menu and packs it away when a match starts."),
+                    "shows it with every menu and packs it away when a match starts; Gameplay.json's copy links "
+                    "the controller and the panels that silence it."),
         "components": [{"type": "MenuVisualEffectController", "id": "showcaseController",
                         "visualObject": ref("showcaseFight"), "demoPlayers": [ref(d["id"]) for d in demo],
-                        "demoMap": ref("showcaseStage"), "playerColors": COLORS, "game": ref("game"),
-                        "topPanel": silencing_panels(scene)}],
+                        "demoMap": ref("showcaseStage"), "playerColors": COLORS}],
         "children": [{"name": "Fight", "id": "showcaseFight",
                       "children": [stage_object(SHOWCASE_STAGE, "ShowcaseStage", "showcaseStage", False, backgrounds)]
                       + demo}],
     }
 
 
+def check_silencing_panels(scene):
+    """Gameplay.json's copy of the showcase must name every panel that silences it, and only those."""
+    copy = next((o for o in scene["objects"] if o.get("prefab") == "Showcase"), None)
+    if copy is None:
+        sys.exit("%s: no copy of the Showcase prefab" % os.path.relpath(GAMEPLAY, ROOT))
+    controller = next((c for c in copy.get("components", []) if c.get("type") == "MenuVisualEffectController"), {})
+    want = silencing_panels(scene)
+    if controller.get("topPanel") != want:
+        sys.exit("%s: the Showcase copy's MenuVisualEffectController \"topPanel\" is not every full-screen panel "
+                 "of the scene but the menu and the HUD; it should read:\n%s"
+                 % (os.path.relpath(GAMEPLAY, ROOT), json.dumps(want, ensure_ascii=False)))
+
+
 def write_json(path, data):
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f, ensure_ascii=False, indent=1)
-        f.write("\n")
-    print("wrote", os.path.relpath(path, ROOT))
+    write_file(path, data)
+    print("wrote", os.path.relpath(path, output_folder()))
 
 
 def main():
     with open(GAMEPLAY, encoding="utf-8") as f:
         scene = json.load(f)
-    objects = scene["objects"]
-    game_obj = next(o for o in objects if any(c.get("type") == "Game" for c in o.get("components", [])))
-    game = next(c for c in game_obj["components"] if c.get("type") == "Game")
+    game = next(c for o in scene["objects"] for c in o.get("components", []) if c.get("type") == "Game")
     backgrounds = game["bgSprites"]
 
-    # Everything is built (and the stages checked) before anything is written.
+    # Everything is built (and the stages and the scene's links checked) before anything is written.
     ui = tutorial_ui()
     tutorial = tutorial_scene(backgrounds)
-    # The showcase takes the place of the old one, or comes right after the match controller.
-    show = showcase(scene, backgrounds)
-    at = next((i for i, o in enumerate(objects) if o.get("id") == "showcase"), None)
-    if at is None:
-        objects.insert(objects.index(game_obj) + 1, show)
-    else:
-        objects[at] = show
-    game["visualEffect"] = ref("showcaseController")
-    cam = next(o for o in objects if o.get("id") == "camera")
-    hook = next(c for c in cam["components"] if c.get("type") == "CameraShakeController")
-    hook["menuVisualEffect"] = ref("showcaseController")
-    write_json(os.path.join(PREFABS, "TutorialUI.json"), ui)
-    write_json(os.path.join(SCENES, "Tutorial.json"), tutorial)
-    write_json(GAMEPLAY, scene)
+    show = showcase(backgrounds)
+    check_silencing_panels(scene)
+    write_json(os.path.join(output_folder("assets", "prefabs"), "TutorialUI.json"), ui)
+    write_json(os.path.join(output_folder("assets", "scenes"), "Tutorial.json"), tutorial)
+    write_json(os.path.join(output_folder("assets", "prefabs"), "Showcase.json"), show)
 
 
 if __name__ == "__main__":

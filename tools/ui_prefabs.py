@@ -2,13 +2,13 @@
 """Writes the HUD, main-menu, options, continue-offer and pause prefabs (assets/prefabs/IngameUI.json,
 MainMenu.json, Options.json, ContinueOffer.json, PausePanel.json) for the 1280 x 720 reference layout."""
 import os
-import sys
 
 from prefab_kit import FILL, GREEN, GREY, ORANGE, YELLOW, click, confirm, label, obj, play_icon, ref, sprite, tween, video_face
+from prefab_kit import output_folder
 from prefab_kit import write as write_prefab
 
-# Run from anywhere: the prefabs land in the repository's assets unless a folder is given.
-OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "prefabs")
+# Run from anywhere: the prefabs land in the repository's assets (or under --out DIR).
+OUT = output_folder("assets", "prefabs")
 
 
 def button(name, pos, spr, w, h, depth, target, method, text=None, size=34, icon=None, active=True, id=None,
@@ -35,7 +35,7 @@ def tween(kind, fr, to, dur, method="EaseOut", id=None, real=False):
 
 
 def write(name, data):
-    write_prefab(OUT, name, data)
+    write_prefab(OUT, name, data, "ui_prefabs.py")
 
 
 # ------------------------------------------------------------------------------------------------

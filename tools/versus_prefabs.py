@@ -7,12 +7,13 @@ keyboard halves and pads.
 Its texts are the source texts of assets/text/ (zh.json, en.json, vi.json): a text added or changed here
 is added to all three tables, and the font cut again (tools/font_subset.py)."""
 import os
-import sys
 
 from prefab_kit import GREY, YELLOW, click, label, obj, ref, sprite
+from prefab_kit import output_folder
 from prefab_kit import write as write_prefab
 
-OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "prefabs")
+# Run from anywhere: the prefabs land in the repository's assets (or under --out DIR).
+OUT = output_folder("assets", "prefabs")
 
 SEATS = 4
 SEAT_X = (-450, -150, 150, 450)
@@ -163,4 +164,4 @@ def versus():
         "the match's tuning."))
 
 
-write_prefab(OUT, "Versus", versus())
+write_prefab(OUT, "Versus", versus(), "versus_prefabs.py")

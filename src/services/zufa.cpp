@@ -1,7 +1,6 @@
 #include "services/zufa.h"
 
-#include <ctime>
-
+#include "platform/date.h"
 #include "platform/render.h"
 #include "services/zuad.h"
 #include "services/zupromo.h"
@@ -13,15 +12,6 @@ namespace {
 constexpr std::int64_t kMaxAdInterval = 3600;
 // The promotion button's side, as a share of the screen's width.
 constexpr float kPromotionSide = 0.15f;
-
-std::string LocalTime(double epochSeconds) {
-    std::time_t t = static_cast<std::time_t>(epochSeconds);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-    return text;
-}
 
 // Only web addresses are accepted for the promotion; anything else would reach the system's handler.
 bool IsWebAddress(const std::string& url) {
@@ -77,7 +67,7 @@ void ZUFA::FetchDataAsync() {
                 return;
             case LastFetchStatus::Failure:
                 if (info.lastFetchFailureReason == FetchFailureReason::Throttled)
-                    Debug::Log("Fetch throttled until " + LocalTime(info.throttledEndTime));
+                    Debug::Log("Fetch throttled until " + LocalTimeText(info.throttledEndTime));
                 else if (info.lastFetchFailureReason == FetchFailureReason::Error)
                     Debug::Log("Fetch failed for unknown reason");
                 return;

@@ -24,7 +24,7 @@ public:
     Ref<Transform> holdPosition;
     Ref<CharacterInformation> info;
     float punchForce = 0;
-    float punchTime = 0.3f;
+    float punchTime = 0.25f;
     AnimationCurve punchCurve;
 
     // Runtime state

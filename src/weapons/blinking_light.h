@@ -10,7 +10,7 @@ class BlinkingLight : public Component {
     RB_TYPE(BlinkingLight)
 public:
     // Scene fields
-    float period = 0.3f;   // seconds of one blink
+    float period = 0.25f;  // seconds of one blink
     float onShare = 0.5f;  // share of each period the light is on
 
     void Update() override;

@@ -54,7 +54,7 @@ class BounceBullet : public Bullet {
     RB_TYPE(BounceBullet)
 public:
     // Scene fields
-    int bounceCount = 3;  // contacts left before it vanishes; the last one deals nothing
+    int bounceCount = 4;  // contacts left before it vanishes; the last one deals nothing
 
     // Rebounds off weapons as off anything else.
     void Awake() override {}
@@ -68,7 +68,7 @@ class Grenade : public Bullet {
     RB_TYPE(Grenade)
 public:
     // Scene fields
-    int bounceCount = 2;      // contacts left before one with fixed geometry sets it off
+    int bounceCount = 3;      // contacts left before one with fixed geometry sets it off
     Ref<Explosion> explode;   // the blast, carried as a child
 
     // Bounces off weapons as off anything else.

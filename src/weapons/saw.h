@@ -19,8 +19,8 @@ public:
     // Scene fields
     Ref<Transform> rotator;     // the blade that spins, about its own z axis
     int rotateSide = 0;         // +1 or -1; 0 in the template picks one at random when the saw is made
-    float rotateSpeed = 360;    // degrees per second
-    float torqueHit = 10;       // strength of the shove (and of the spin) given to what touches the blade
+    float rotateSpeed = 540;    // degrees per second
+    float torqueHit = 8;        // strength of the shove (and of the spin) given to what touches the blade
     std::string sawHitClip = "saw_hit";  // played when something starts touching the blade
 
     // Runtime state

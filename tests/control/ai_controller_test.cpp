@@ -203,7 +203,7 @@ TEST_F(Opponent, NeverJumpsTwiceWithinAFifthOfASecond) {
         last = me->sinceJumped;
     }
     ASSERT_GE(jumps, 10) << "it does jump when asked";
-    EXPECT_GE(closest, AIController::kJumpGuard - 1e-4f) << "seconds between two jumps";
+    EXPECT_GE(closest, 0.2f - 1e-4f) << "seconds between two jumps: at least 0.2";
 }
 
 TEST_F(Opponent, TalliesWhoHurtItAndClearsThemAtTheCheck) {

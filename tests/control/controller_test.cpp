@@ -140,7 +140,7 @@ TEST_F(Control, AWalkingButtonHeldThroughTheCountDownWalksWhenTheFightStarts) {
             EXPECT_NEAR(Z(s), z0, 0.3f) << "nothing held: it stands";
         } else {
             EXPECT_TRUE(controller->rightDown);
-            EXPECT_EQ(controller->RightButton->color, Controller::kHeldTint);
+            EXPECT_EQ(controller->RightButton->color, Color::Bytes(255, 234, 0, 255));
             EXPECT_LT(Z(s), z0 - 1.0f) << "the held button walks toward -z without a new press";
         }
     }
@@ -149,7 +149,7 @@ TEST_F(Control, AWalkingButtonHeldThroughTheCountDownWalksWhenTheFightStarts) {
 TEST_F(Control, TheLastWalkingButtonPressedWinsAndReleasingItStands) {
     CharacterInformation* s = Player();
     Frames(60);
-    const Color yellow = Controller::kHeldTint, white = Color::white();
+    const Color yellow = Color::Bytes(255, 234, 0, 255), white = Color::white();  // held, and not
     Finger(1, TouchPhase::Began, "ButtonLeft");
     Frames(30);
     EXPECT_GT(Z(s), 0.2f) << "the left button walks toward +z";
@@ -191,7 +191,7 @@ TEST_F(Control, KeysAndPadsPressAndReleaseTheHoldButtons) {
     // The attack button shows it is held by shrinking.
     InputSystem::Get().QueueKey(KeyCode::J, true);
     Frames(2);
-    EXPECT_FLOAT_EQ(controller->attackButton->localScale().x, Controller::kHeldAttackScale);
+    EXPECT_FLOAT_EQ(controller->attackButton->localScale().x, 0.8f);
     InputSystem::Get().QueueKey(KeyCode::J, false);
     Frames(2);
     EXPECT_FLOAT_EQ(controller->attackButton->localScale().x, 1);
@@ -363,7 +363,7 @@ TEST_F(Control, AimSkipsTheDeadAndThoseTooFarAway) {
         Vector3 aim = controller->aimHelper->aimTarget->position();
         Vector3 want = c.aimed >= 0 ? opp[static_cast<std::size_t>(c.aimed)]->mainRig->position()
                                     : controller->aimHelper->aimPosition->position() +
-                                          Vector3{0, 0, c.lookingRight ? -Controller::kAimAhead : Controller::kAimAhead};
+                                          Vector3{0, 0, c.lookingRight ? -10.0f : 10.0f};  // 10 ahead
         EXPECT_LT(Vector3::Distance(aim, want), 1e-3f) << c.what;
     }
 }

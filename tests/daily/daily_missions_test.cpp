@@ -175,7 +175,7 @@ TEST_F(Missions, AFinishedMissionPaysOnceAndTheBadgeGoesWithIt) {
     EXPECT_EQ(PersistenData::Coin(), 100 + 1000);
     EXPECT_TRUE(m.Collected());
     EXPECT_EQ(Row(0).missionProgress->text, "已获取");
-    EXPECT_EQ(Row(0).missionProgress->color, DailyMissionEntry::kCollectedColor);
+    EXPECT_EQ(Row(0).missionProgress->color, Color::Bytes(0, 255, 0, 255));
     EXPECT_FALSE(Row(0).sprButton->GetComponent<UIButton>()->isEnabled());
     EXPECT_FALSE(BadgeShown());
     EXPECT_FALSE(missions->CollectPrize(0)) << "once only";
@@ -246,7 +246,7 @@ TEST_F(Missions, AMatchReportsThePlayersKillsDamageShotsPickUpsAndRuns) {
     Frames(1);
     InputSystem::Get().QueueKey(KeyCode::H, false);
     Frames(2);
-    EXPECT_EQ(live->todayMissions[0].CurrentProgress(), 3 * Game::kDebugKillDamage);
+    EXPECT_EQ(live->todayMissions[0].CurrentProgress(), 3 * 10000) << "the developer key deals 10000 to each opponent";
     EXPECT_EQ(live->todayMissions[2].CurrentProgress(), 0) << "the developer key hits no heads";
 }
 

@@ -50,7 +50,7 @@ TEST_F(DailyReward, TheFirstStartOffersTheFirstCell) {
     EXPECT_EQ(ui->rewardDay, 0);
     EXPECT_EQ(Cell(0).lbDay->text, "今日");
     EXPECT_EQ(Cell(0).lbAmount->text, "+" + std::to_string(ui->rewards[0]));
-    EXPECT_EQ(Cell(0).lbAmount->color, DailyRewardEntry::kTodayColor);
+    EXPECT_EQ(Cell(0).lbAmount->color, Color::Bytes(255, 234, 0, 255));
     EXPECT_EQ(Cell(0).spriteBG->spriteName, "khung_nho_chon");
     for (int i = 1; i < 7; ++i) {
         SCOPED_TRACE(i);
@@ -93,7 +93,7 @@ TEST_F(DailyReward, WhichCellADayOffers) {
         EXPECT_EQ(ui->rewardDay, c.offered);
         for (int i = 0; i < 7; ++i) {
             SCOPED_TRACE(i);
-            const std::string rewarded = DailyRewardEntry::kRewarded;
+            const std::string rewarded = "Rewarded";
             if (i < c.offered) EXPECT_EQ(Cell(i).lbAmount->text, rewarded);
             else EXPECT_NE(Cell(i).lbAmount->text, rewarded);
             EXPECT_EQ(Cell(i).lbDay->text == "今日", i == c.offered);

@@ -205,7 +205,7 @@ TEST_F(Match, AWaveShortOfTheTargetChangesStageInSlowMotion) {
     EXPECT_FLOAT_EQ(game->gameSession->CurrentLevelPoint(), 300);
     // One second of real time at half speed with a doubled step rate, then back.
     int slow = 0;
-    while (Time::timeScale() == Game::kSlowMotionScale && slow < 200) {
+    while (Time::timeScale() == 0.5f && slow < 200) {
         EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 1.0f / 120);
         Frames(1);
         ++slow;
@@ -249,7 +249,7 @@ protected:
         if (videoReady) ASSERT_TRUE(Until([&] { return game->IsRewardedReady(); }, 10));
         Key(KeyCode::H);
         ASSERT_FALSE(game->isWinQuickPlay);
-        ASSERT_EQ(Time::timeScale(), Game::kSlowMotionScale) << "the wave change is under way";
+        ASSERT_EQ(Time::timeScale(), 0.5f) << "the wave change is under way";
         Frames(20);
         Slot(0)->characterHealth->TakeDamage(100000, nullptr, false);
         ASSERT_FALSE(Slot(0)->isAlive);

@@ -116,7 +116,7 @@ TEST_F(Shop, ARefusedPurchaseSaysWhatIsMissingInThePlayersLanguageAndPointsToARe
 
     WithAdverts();
     Press("ButtonBuy");
-    const std::string video = std::to_string(ShopItemUI::kVideoCoins);
+    const std::string video = "250";  // the coins a video pays
     EXPECT_EQ(shop->lbRefused->ShownText(), "Not enough coins: 10 short\nWatch a video for " + video + " coins");
     Texts::SetLanguage(Texts::kVietnamese);
     EXPECT_EQ(shop->lbRefused->ShownText(), "Không đủ xu: thiếu 10 xu\nXem video nhận " + video + " xu");
@@ -168,7 +168,7 @@ TEST_F(Shop, TheVideoUpgradeIsGreyedWithoutAVideoAndPaysOnlyWhenWatched) {
     Frames(static_cast<int>(AdvertSystem::kLoadSeconds * 60) + 12);  // the next video loads
     Press("ButtonVideoCoins");
     UntilVideoClosed();
-    EXPECT_EQ(PersistenData::Coin(), 1234 + ShopItemUI::kVideoCoins);
+    EXPECT_EQ(PersistenData::Coin(), 1234 + 250) << "a video pays 250 coins";
 }
 
 TEST_F(Shop, PowerUpsAreBoughtOneAtATimeIntoTheirStock) {
@@ -196,9 +196,9 @@ TEST_F(Shop, BoughtOutfitsAreWornAtOnceAndTheWearButtonTakesThemOff) {
     EXPECT_EQ(PersistenData::Coin(), 0);
     EXPECT_EQ(PersistenData::GetOutfitLevel(2), 0);
     EXPECT_EQ(PersistenData::UsingOutfit(), 2);
-    EXPECT_EQ(Entry("ButtonShopOutfit2")->lbName->color, ShopItemEntry::kWorn);
+    EXPECT_EQ(Entry("ButtonShopOutfit2")->lbName->color, Color::Bytes(255, 234, 0, 255)) << "yellow: worn";
     EXPECT_EQ(Entry("ButtonShopOutfit0")->lbName->color, Color::white());
-    EXPECT_EQ(shop->lbEquip->text, ShopItemUI::kWornText);
+    EXPECT_EQ(shop->lbEquip->text, "装备");
 
     struct Case {
         const char* entry;

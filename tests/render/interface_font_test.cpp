@@ -1,14 +1,13 @@
 // The interface font is WenQuanYi Micro Hei cut down to the characters the game shows, by
-// tools/font_subset.py. A text added without running the tool again, a cut that draws otherwise than
-// the full font, and a text from outside that the cut lacks are caught here.
+// tools/font_subset.py. A cut that draws otherwise than the full font and a text from outside that
+// the cut lacks are caught here; a text added without cutting the font again fails the check of
+// every generated file (tools/generated.py --check, in tests/generated/).
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,9 +19,6 @@
 
 namespace rb::test {
 namespace {
-
-// Control characters (line breaks, tabs) are not drawn as glyphs.
-bool Shown(char32_t c) { return c >= 0x20 && !(c >= 0x7F && c <= 0x9F); }
 
 std::vector<char32_t> CodePoints(std::string_view s) {
     std::vector<char32_t> out;
@@ -67,92 +63,9 @@ void JsonStrings(const nlohmann::json& j, std::vector<std::string>& out) {
     }
 }
 
-// A literal's body with \u and \U escapes resolved (byte escapes are kept as the bytes they name).
-std::string Unescape(std::string_view body) {
-    std::string out;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        if (body[i] != '\\' || i + 1 >= body.size()) {
-            out += body[i];
-            continue;
-        }
-        char e = body[i + 1];
-        std::size_t digits = e == 'u' ? 4 : e == 'U' ? 8 : 0;
-        if (digits > 0 && i + 2 + digits <= body.size()) {
-            AppendUtf8(out, static_cast<char32_t>(std::stoul(std::string(body.substr(i + 2, digits)), nullptr, 16)));
-            i += 1 + digits;
-        } else if (e == 'x' || (e >= '0' && e <= '7')) {
-            std::size_t j = i + (e == 'x' ? 2 : 1), start = j;
-            // As the compiler reads them: \x takes every hex digit that follows, an octal escape three at most.
-            while (j < body.size() && (e == 'x' ? std::isxdigit(static_cast<unsigned char>(body[j])) != 0
-                                                : j < start + 3 && body[j] >= '0' && body[j] <= '7'))
-                ++j;
-            // The byte is the low eight bits: a long hex escape's last two digits.
-            std::size_t from = e == 'x' && j - start > 2 ? j - 2 : start;
-            if (j > start) out += static_cast<char>(std::stoul(std::string(body.substr(from, j - from)), nullptr, e == 'x' ? 16 : 8) & 0xFFu);
-            i = j - 1;
-        } else {
-            ++i;  // \" \\ \n ...: nothing shown beyond ASCII
-        }
-    }
-    return out;
-}
-
-// The identifier or number that ends right before text[i].
-std::string_view TokenBefore(std::string_view text, std::size_t i) {
-    std::size_t j = i;
-    while (j > 0 && (std::isalnum(static_cast<unsigned char>(text[j - 1])) || text[j - 1] == '_' || text[j - 1] == '.')) --j;
-    return text.substr(j, i - j);
-}
-
-// The string literals of a C++ source, comments and character literals skipped, as the tool reads them.
-std::vector<std::string> StringLiterals(std::string_view text) {
-    std::vector<std::string> out;
-    const std::set<std::string_view> rawPrefixes = {"R", "u8R", "uR", "UR", "LR"};
-    std::size_t i = 0, n = text.size();
-    auto skipQuoted = [&](char q) {
-        std::size_t j = i + 1;
-        while (j < n && text[j] != q && text[j] != '\n') j += text[j] == '\\' ? 2 : 1;
-        return j;
-    };
-    while (i < n) {
-        if (text.compare(i, 2, "//") == 0) {
-            i = text.find('\n', i);
-        } else if (text.compare(i, 2, "/*") == 0) {
-            i = text.find("*/", i + 2);
-            if (i != std::string_view::npos) i += 2;
-        } else if (text[i] == '\'') {
-            std::string_view before = TokenBefore(text, i);
-            i = !before.empty() && std::isdigit(static_cast<unsigned char>(before[0])) ? i + 1 : skipQuoted('\'') + 1;
-        } else if (text[i] == '"' && rawPrefixes.count(TokenBefore(text, i))) {
-            std::size_t open = text.find('(', i);
-            if (open == std::string_view::npos) break;
-            std::string close = ")" + std::string(text.substr(i + 1, open - i - 1)) + "\"";
-            std::size_t end = text.find(close, open);
-            if (end == std::string_view::npos) break;
-            out.emplace_back(text.substr(open + 1, end - open - 1));
-            i = end + close.size();
-        } else if (text[i] == '"') {
-            std::size_t end = skipQuoted('"');
-            out.push_back(Unescape(text.substr(i + 1, end - i - 1)));
-            i = end + 1;
-        } else {
-            ++i;
-        }
-        if (i == std::string_view::npos) break;
-    }
-    return out;
-}
-
-struct GameTexts {
-    std::map<char32_t, std::string> characters;  // each with the first file it was found in
-    std::set<std::string> assetTexts;            // the asset texts a player reads: those beyond ASCII, and all of assets/text
-    std::size_t fromCode = 0;                    // characters only the code's literals bring
-};
-
-// Every character the game can show, gathered as tools/font_subset.py gathers them.
-GameTexts Gather() {
-    GameTexts g;
-    for (char32_t c = 0x20; c < 0x7F; ++c) g.characters.emplace(c, "printable ASCII");
+// The asset texts a player reads: those beyond ASCII, and every text of the language tables.
+std::set<std::string> AssetTexts() {
+    std::set<std::string> texts;
     std::vector<fs::path> files;
     for (const auto& e : fs::recursive_directory_iterator(Source("assets")))
         if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
@@ -164,26 +77,13 @@ GameTexts Gather() {
         JsonStrings(doc, strings);
         for (const auto& s : strings) {
             bool beyondAscii = false;
-            for (char32_t c : CodePoints(s)) {
-                if (Shown(c)) g.characters.emplace(c, p.lexically_relative(Source("")).string());
-                beyondAscii |= c > 0x7E;
-            }
+            for (char32_t c : CodePoints(s)) beyondAscii |= c > 0x7E;
             // Every text of the language tables, English ones too; elsewhere those beyond ASCII.
             const bool table = p.parent_path().filename() == "text";
-            if (beyondAscii || table) g.assetTexts.insert(s);
+            if (beyondAscii || table) texts.insert(s);
         }
     }
-    files.clear();
-    for (const auto& e : fs::recursive_directory_iterator(Source("src"))) {
-        std::string ext = e.path().extension().string();
-        if (e.is_regular_file() && (ext == ".cpp" || ext == ".h" || ext == ".cc" || ext == ".hpp")) files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& p : files)
-        for (const auto& s : StringLiterals(ReadFile(p.string())))
-            for (char32_t c : CodePoints(s))
-                if (c > 0x7E && Shown(c) && g.characters.emplace(c, p.lexically_relative(Source("")).string()).second) ++g.fromCode;
-    return g;
+    return texts;
 }
 
 std::string Utf8(char32_t c) {
@@ -221,20 +121,6 @@ const std::string& InterfaceFont() {
 
 using InterfaceFontTest = World;
 
-TEST_F(InterfaceFontTest, HasEveryCharacterTheGameShows) {
-    GameTexts texts = Gather();
-    // Were the code's literals not read, texts shown only by the code would go unchecked.
-    ASSERT_GT(texts.fromCode, 0u) << "no character beyond ASCII found in the string literals of src/";
-    Font font(InterfaceFont(), 20, false, 0);
-    ASSERT_TRUE(font.f) << InterfaceFont() << ": " << TTF_GetError();
-    std::string missing;
-    for (const auto& [c, where] : texts.characters)
-        if (!TTF_GlyphIsProvided32(font.f, c)) missing += "\n  " + Utf8(c) + " (" + where + ")";
-    EXPECT_TRUE(missing.empty()) << "the interface font lacks characters the game shows; run "
-                                    "/usr/bin/python3 tools/font_subset.py:"
-                                 << missing;
-}
-
 TEST_F(InterfaceFontTest, IsTheFontInUse) { EXPECT_EQ(FontLibrary::FontPath(), InterfaceFont()); }
 
 // The cut keeps the outlines, the metrics and what the auto-hinter measures, so every text of the
@@ -242,7 +128,7 @@ TEST_F(InterfaceFontTest, IsTheFontInUse) { EXPECT_EQ(FontLibrary::FontPath(), I
 TEST_F(InterfaceFontTest, DrawsTheGameTextsAsTheFullFontDoes) {
     const std::string& full = FontLibrary::FallbackPath();
     if (full.empty()) GTEST_SKIP() << "fonts-wqy-microhei is not installed";
-    std::set<std::string> texts = Gather().assetTexts;
+    std::set<std::string> texts = AssetTexts();
     texts.insert("RAGBRAWL 0123456789 +1,250 x2 0:45 Lv.12 100%");
     struct Style {
         int px;

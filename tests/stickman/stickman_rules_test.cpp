@@ -339,7 +339,7 @@ TEST_F(Stickmen, MoveWaitsForTheFirstQuarterSecondOfAPunch) {
     EXPECT_TRUE(rot->lookingRight);
     // One step of the walking push toward -z: every body's, and the hip's own.
     const float dt = 1.0f / 60;
-    float expected = -CharacterMovement::kMainPush * s->characterMovement->rigsToMove->mass;
+    float expected = -700 * s->characterMovement->rigsToMove->mass;  // the hip's own push: 700 a unit of mass
     for (auto& r : s->rigidbodies) expected -= s->characterMovement->forceMultiplier * r->mass;
     expected *= dt * dt;
     EXPECT_LT(std::fabs(during), 0.05f * std::fabs(expected)) << "no push in the first quarter second";

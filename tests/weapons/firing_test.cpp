@@ -450,8 +450,9 @@ TEST_F(Firing, AShotCrateSetsOffItsNeighbourOnceAndBothBlastsAreTheShooters) {
     Ref<BombCrate> b = Instantiate(tpl->GetComponent<BombCrate>(), {0, 0.4f, 3}, Quaternion::identity());
     Frames(10);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->explode->radius, BombCrate::kRadius);
-    EXPECT_EQ(a->explode->damage, BombCrate::kDamage);
+    // A crate's blast: radius 6 and damage 75, whatever its template says.
+    EXPECT_EQ(a->explode->radius, 6);
+    EXPECT_EQ(a->explode->damage, 75);
     auto* shot = MakeProjectile<Bullet>("Bullet", {0, 0.4f, -3}, Vector3::forward());
     shot->SetBullet(20, shooter);
     for (int i = 0; i < 20 && blasts == 0; ++i) Frames(1);

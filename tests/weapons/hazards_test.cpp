@@ -30,6 +30,15 @@ namespace rb {
 namespace {
 
 constexpr int kStepsPerSecond = 60;
+// What the rules of the hazards give, written out so that a wrong constant in the code fails here.
+constexpr float kSawHit = 15;            // a saw's hurt, on the touch and every step it lasts
+constexpr float kSawVolume = 0.1f;       // the saw's own audio source
+constexpr float kSawTripShortest = 1;    // a saw takes 1 to 2 s each way
+constexpr float kSawTripLongest = 2;
+constexpr float kTurretHit = 3;          // a laser turret's hurt, every frame the beam rests on a part
+constexpr float kGiveWaySeconds = 0.8f;  // a touched platform gives way this long after
+constexpr float kLastingShare = 2;       // a hurting surface's lasting touch: damage × 2 × the step
+constexpr int kEdgeLayer = 13;           // the arena's four walls
 // An accepted hit opens a window of 0.1 s; at 60 steps a second the next one lands 7 steps later.
 constexpr int kStepsPerWindow = 7;
 
@@ -123,8 +132,8 @@ TEST_F(Hazards, ASawWithoutASpinSideTakesOneAtRandomAndASetSideStays) {
     // Half of 200 give or take 4.2 standard deviations.
     EXPECT_GT(plus, 70);
     EXPECT_LT(plus, 130);
-    EXPECT_GE(shortest, Saw::kTripMin);
-    EXPECT_LE(longest, Saw::kTripMax);
+    EXPECT_GE(shortest, kSawTripShortest);
+    EXPECT_LE(longest, kSawTripLongest);
     EXPECT_GT(longest - shortest, 0.5f) << "each saw draws its own trip time";
     for (int side : {1, -1}) {
         kept->rotateSide = side;
@@ -213,8 +222,8 @@ TEST_F(Hazards, ASawHurtsOnTheTouchAndOnEveryStepWhileTheTouchLasts) {
         windowAfterWindow += gap >= kStepsPerWindow - 1 && gap <= kStepsPerWindow;
     }
     EXPECT_GE(windowAfterWindow, 8) << "a lasting touch keeps hurting";
-    for (float d : h.amounts) EXPECT_FLOAT_EQ(d, Saw::kHitDamage);
-    EXPECT_FLOAT_EQ(s->characterHealth->currentHealth, 1000 - Saw::kHitDamage * static_cast<float>(h.count()));
+    for (float d : h.amounts) EXPECT_FLOAT_EQ(d, kSawHit);
+    EXPECT_FLOAT_EQ(s->characterHealth->currentHealth, 1000 - kSawHit * static_cast<float>(h.count()));
 }
 
 TEST_F(Hazards, ASawsHitSoundPlaysWhenATouchStartsNotWhileItLastsAndNotWithSoundOff) {
@@ -232,7 +241,7 @@ TEST_F(Hazards, ASawsHitSoundPlaysWhenATouchStartsNotWhileItLastsAndNotWithSound
         const float top = 0;
         AudioSource* audio = saw->sawAudio.get();
         ASSERT_NE(audio, nullptr);
-        EXPECT_FLOAT_EQ(audio->volume, Saw::kVolume);
+        EXPECT_FLOAT_EQ(audio->volume, kSawVolume);
         Box({0, top + 0.15f, 0}, 0.3f);
         Frames(2);
         EXPECT_EQ(audio->isPlaying(), sound) << "a touch starts";
@@ -304,8 +313,8 @@ TEST_F(Hazards, ALaserTurretHurtsThreeAWindowAndNeverPushes) {
     const int windows = kStepsPerSecond / kStepsPerWindow;
     EXPECT_GE(h.count(), windows);
     EXPECT_LE(h.count(), windows + 1);
-    for (float d : h.amounts) EXPECT_FLOAT_EQ(d, LaserTurret::kDamage);
-    EXPECT_FLOAT_EQ(s->characterHealth->currentHealth, 100 - LaserTurret::kDamage * static_cast<float>(h.count()));
+    for (float d : h.amounts) EXPECT_FLOAT_EQ(d, kTurretHit);
+    EXPECT_FLOAT_EQ(s->characterHealth->currentHealth, 100 - kTurretHit * static_cast<float>(h.count()));
     EXPECT_EQ(pushed->emittedCount(), effects) << "the beam pushed a body part";
 }
 
@@ -327,7 +336,7 @@ TEST_F(Hazards, AnUnstablePlatformFallsOnceAndEightTenthsOfASecondAfterItsFirstT
         {"a plain box lands on it", By::PlainBody, false},
     };
     constexpr float kHeld = 3;
-    constexpr int kDelaySteps = static_cast<int>(UnstablePlatf::kGiveWayAfter * kStepsPerSecond);
+    constexpr int kDelaySteps = static_cast<int>(kGiveWaySeconds * kStepsPerSecond);
     for (const Case& c : cases) {
         Fresh();
         if (c.by == By::EarlierShot) Shot({0, 1, 0}, Vector3::up());
@@ -418,7 +427,7 @@ TEST_F(Hazards, AHurtingSurfaceHurtsOnTouchAndWhileTouchedOnlyAboveTheOnePointMi
         EXPECT_FLOAT_EQ(h.amounts.front(), c.damage) << "the touch";
         // A foot that skips and lands again touches again, for the whole damage; only a lasting
         // touch asks for the small amount.
-        const float perStep = c.damage * TouchMeAndTakeDamage::kLastingRate / kStepsPerSecond;
+        const float perStep = c.damage * kLastingShare / kStepsPerSecond;
         int touches = 0, lasting = 0;
         for (float d : h.amounts) {
             touches += d == c.damage;
@@ -462,7 +471,7 @@ TEST_F(Hazards, TheEdgesFrameTheViewForWideAndSquarerScreens) {
         const std::string view = std::to_string(v.w) + "x" + std::to_string(v.h);
         EXPECT_NEAR(edge->screenSize.x, sx, 1e-3f) << view;
         EXPECT_NEAR(edge->screenSize.y, sy, 1e-3f) << view;
-        const int mask = 1 << CreateEdge::kEdgeLayer;
+        const int mask = 1 << kEdgeLayer;
         struct Look {
             Vector3 from, dir;
             const char* wall;
@@ -487,7 +496,7 @@ TEST_F(Hazards, TheEdgesFrameTheViewForWideAndSquarerScreens) {
         }
         ASSERT_EQ(edges->transform()->childCount(), 4);
         for (Transform* wall : edges->transform()->children()) {
-            EXPECT_EQ(wall->gameObject()->layer(), CreateEdge::kEdgeLayer) << wall->gameObject()->name;
+            EXPECT_EQ(wall->gameObject()->layer(), kEdgeLayer) << wall->gameObject()->name;
             EXPECT_EQ(wall->gameObject()->CompareTag("KillOnTouch"), wall->gameObject()->name == "Bottom") << wall->gameObject()->name;
         }
         EXPECT_EQ(edge->bottomCollider->gameObject()->name, "Bottom");

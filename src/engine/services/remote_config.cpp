@@ -16,6 +16,7 @@
 #include "engine/services/remote_config_service.h"
 #include "engine/services/service_thread.h"
 #include "platform/analytics.h"
+#include "platform/date.h"
 #include "platform/debug.h"
 
 namespace fs = std::filesystem;
@@ -195,15 +196,6 @@ struct Fetch {
     std::string fault;
     std::function<void(FetchTaskStatus)> done;
 };
-
-std::string LocalTimeText(double epochSeconds) {
-    std::time_t t = static_cast<std::time_t>(epochSeconds);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-    return text;
-}
 
 void Deliver(Fetch& f, FetchTaskStatus status) {
     if (!f.done) return;

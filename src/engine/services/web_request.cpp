@@ -242,16 +242,8 @@ private:
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, WebLimits limits) {
     auto state = std::make_shared<State>();
-    state->url = url;
-    state->limits = limits;
-    std::shared_ptr<WebRequest> request(new WebRequest(std::move(url), state));
-    if (std::string fault = WebRequestFault(state->url, limits); !fault.empty()) {
-        WebResult r;
-        r.error = std::move(fault);
-        state->Finish(std::move(r));
-        return request;
-    }
-    WebWorker::Get().Submit(state);
+    std::shared_ptr<WebRequest> request(new WebRequest(url, state));
+    if (state->Open(std::move(url), limits)) WebWorker::Get().Submit(state);
     return request;
 }
 

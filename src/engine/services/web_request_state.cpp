@@ -7,6 +7,28 @@
 
 namespace rb {
 
+namespace {
+// Why a request for `url` within `limits` cannot start (its address, or a time-out that is not a
+// number of seconds above 0); empty when it can.
+std::string WebRequestFault(const std::string& url, const WebLimits& limits) {
+    std::string fault = WebAddressFault(url);
+    if (fault.empty() && !(limits.timeoutSeconds > 0 && std::isfinite(limits.timeoutSeconds)))
+        fault = "the time-out must be a number of seconds above 0";
+    return fault;
+}
+}  // namespace
+
+bool WebRequestAnswer::Open(std::string address, const WebLimits& asked) {
+    url = std::move(address);
+    limits = asked;
+    std::string fault = WebRequestFault(url, limits);
+    if (fault.empty()) return true;
+    WebResult r;
+    r.error = std::move(fault);
+    Finish(std::move(r));
+    return false;
+}
+
 void WebRequestAnswer::Finish(WebResult r) {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -20,13 +42,6 @@ const WebResult& WebRequestAnswer::Wait() const {
     std::unique_lock<std::mutex> lock(mutex);
     finished.wait(lock, [&] { return done.load(std::memory_order_acquire); });
     return result;
-}
-
-std::string WebRequestFault(const std::string& url, const WebLimits& limits) {
-    std::string fault = WebAddressFault(url);
-    if (fault.empty() && !(limits.timeoutSeconds > 0 && std::isfinite(limits.timeoutSeconds)))
-        fault = "the time-out must be a number of seconds above 0";
-    return fault;
 }
 
 std::string WebSecondsText(double s) {

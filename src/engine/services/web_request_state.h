@@ -20,6 +20,10 @@ struct WebRequestAnswer {
     mutable std::mutex mutex;
     mutable std::condition_variable finished;
 
+    // Takes the address and limits a request is asked with. False when they cannot start a
+    // transfer (an address refused, a time-out that is no number of seconds): the answer is then
+    // given at once, the fault, and the back-end starts nothing.
+    bool Open(std::string address, const WebLimits& asked);
     // The answer, once; any thread.
     void Finish(WebResult r);
     // Blocks until Finish.
@@ -29,9 +33,6 @@ struct WebRequestAnswer {
 // A time-out past a day is a mistake, not a wish.
 inline constexpr double kLongestWebTimeoutSeconds = 86400;
 
-// Why a request for `url` within `limits` cannot start (its address, or a time-out that is not a
-// number of seconds above 0); empty when it can.
-std::string WebRequestFault(const std::string& url, const WebLimits& limits);
 // Seconds as the fault texts show them ("10", "0.5").
 std::string WebSecondsText(double s);
 // What a request shows before its answer.

@@ -136,15 +136,8 @@ namespace rb {
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, WebLimits limits) {
     auto state = std::make_shared<State>();
-    state->url = url;
-    state->limits = limits;
-    std::shared_ptr<WebRequest> request(new WebRequest(std::move(url), state));
-    if (std::string fault = WebRequestFault(state->url, limits); !fault.empty()) {
-        WebResult r;
-        r.error = std::move(fault);
-        state->Finish(std::move(r));
-        return request;
-    }
+    std::shared_ptr<WebRequest> request(new WebRequest(url, state));
+    if (!state->Open(std::move(url), limits)) return request;
     const int id = Transfers::Get().Add(state);
     const double ms = std::max(1.0, std::round(std::min(limits.timeoutSeconds, kLongestWebTimeoutSeconds) * 1000));
     // The page may read the address after this request is gone: it gets a copy of its own to free.

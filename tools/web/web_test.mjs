@@ -2,7 +2,11 @@
 // a second visit that finds the first one's coins, a fight steered by several fingers at once, a
 // second tab that says the game is open already, and screenshots at a desktop's and a phone's size.
 //
-//   node tools/web/web_test.mjs --dir build/web [--keep-shots DIR] [--seconds S]
+//   node tools/web/web_test.mjs --dir build/web [--keep-shots DIR] [--seconds S] [--only VISITS]
+//
+// --only runs the named visits alone (a comma-separated list of first, second, touch, language,
+// tab, versus); the visits that need the tutorial done then start from a short autoplayed visit
+// that stops at the menu.
 //
 // One line per check ("ok", "FAIL" or "info"), then "N passed, N failed"; the exit code is 1 when
 // any check failed and 2 when the test could not run at all (a bad argument, no build).
@@ -18,7 +22,6 @@ import zlib from 'node:zlib';
 import { Browser, sleep } from './browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '..', '..');
 
 // Long enough for the pilot to pass the tutorial and the menu, play a wave and reach the results:
 // in the browser the menu came after 24 to 40 s of tutorial (once 116 s), the first wave some
@@ -47,8 +50,6 @@ const kSlowestBrowserFactor = 8;
 const kMenuShotAfterMs = 1500, kFightShotAfterMs = 4000, kResultsShotAfterMs = 1500;
 const kDesktop = { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false, touch: false };
 const kPhone = { width: 844, height: 390, deviceScaleFactor: 3, mobile: true, touch: true };
-// The reference layout every widget is placed in (see src/platform/widgets.h).
-const kReferenceWidth = 1280, kReferenceHeight = 720;
 // How long the fight's frame rate is counted at the phone's size (browser frames, one game frame each).
 const kRateMs = 3000;
 // The match opens with "3", "2", "1", "Fight!" (2.75 s of game time) before the panel acts, and
@@ -78,13 +79,9 @@ function walkWanted(aloneRate, tappingS) {
 }
 const kBuildFiles = ['ragbrawl.html', 'ragbrawl.js', 'ragbrawl.wasm', 'ragbrawl.data'];
 const kOptionalFiles = ['ragbrawl.worker.js'];  // a threaded build's worker
-// Where each pressed button lives; its place on screen follows from the prefab and the layout rule.
-const kButtonPrefabs = { ButtonPlay: 'MainMenu', ButtonStart: 'IngameUI', ButtonRight: 'ControlPanel', ButtonLeft: 'ControlPanel', ButtonAttack: 'ControlPanel' };
 // Versus on one touch screen: two people, each on the buttons of their own half.
 const kVersusButtons = ['ButtonJoinTouchLeft', 'ButtonJoinTouchRight', 'ButtonVersusFill', 'ButtonVersusStart',
   'ButtonTouch0Left', 'ButtonTouch0Right', 'ButtonTouch0Attack', 'ButtonTouch1Left', 'ButtonTouch1Right', 'ButtonTouch1Attack'];
-kButtonPrefabs.ButtonVersus = 'MainMenu';
-for (const name of kVersusButtons) kButtonPrefabs[name] = 'Versus';
 // The versus touch visit: the join screen, two people's fight, before the run ends.
 const kVersusTouchSeconds = 60;
 // Each person walks this long, both at once, while the other taps attack; each fighter gets at
@@ -93,19 +90,26 @@ const kVersusHoldS = 2.5, kMinVersusTravel = 0.3;
 // The match screen as the hud_screen probe tells it.
 const kHudWeaponChoice = 1, kHudFight = 2, kHudResults = 3;
 
+const kVisits = ['first', 'second', 'touch', 'language', 'tab', 'versus'];
+
 function usage(message) {
   if (message) console.error(`web_test: ${message}`);
-  console.error('usage: node tools/web/web_test.mjs --dir BUILD_DIR [--keep-shots DIR] [--seconds S]');
+  console.error(`usage: node tools/web/web_test.mjs --dir BUILD_DIR [--keep-shots DIR] [--seconds S] [--only ${kVisits.join(',')}]`);
   process.exit(2);
 }
 
 function parseArgs(argv) {
-  const o = { dir: null, keepShots: null, seconds: kAutoplaySeconds };
+  const o = { dir: null, keepShots: null, seconds: kAutoplaySeconds, only: null };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     const value = () => { if (i + 1 >= argv.length) usage(`${a} needs a value`); return argv[++i]; };
     if (a === '--dir') o.dir = value();
     else if (a === '--keep-shots') o.keepShots = value();
+    else if (a === '--only') {
+      o.only = new Set(value().split(',').map((v) => v.trim()).filter(Boolean));
+      const unknown = [...o.only].filter((v) => !kVisits.includes(v));
+      if (unknown.length || !o.only.size) usage(`--only takes a list of ${kVisits.join(', ')}${unknown.length ? `, not ${unknown.join(', ')}` : ''}`);
+    }
     else if (a === '--seconds') {
       o.seconds = Number(value());
       if (!Number.isFinite(o.seconds) || o.seconds < 10 || o.seconds > 3600) usage('--seconds must be a number from 10 to 3600');
@@ -164,6 +168,14 @@ class Watch {
     if (e) throw new Error(`${this.label}: the page threw while waiting for ${what}: ${e.text.split('\n').slice(0, 3).join(' | ')}`);
     if (Date.now() - this.lastMove > kStallS * 1000) throw new Error(`${this.label}: the page drew no frame for ${kStallS} s while waiting for ${what} (${this.figures()})`);
     if (Date.now() - this.t0 > this.limitS * 1000) throw new Error(`${this.label}: still waiting for ${what} after ${this.limitS.toFixed(0)} s (${this.figures()})`);
+  }
+  // Waits until `cond()` holds, through check(); a run that has ended while waiting fails at once.
+  async until(what, cond) {
+    while (!(await cond())) {
+      await this.check(`${what} (probes now: ${JSON.stringify(await liveProbes(this.b))})`);
+      if (await this.b.evaluate('window.ragbrawlDone === true')) throw new Error(`${this.label}: the run ended while waiting for ${what} (${this.figures()})`);
+      await sleep(200);
+    }
   }
   // Waits until the page has drawn `n` more frames.
   async waitFrames(n, what) {
@@ -258,10 +270,11 @@ async function shoot(b, opts, label, screen) {
 
 const kScreenNames = { [kHudWeaponChoice]: 'weapon choice', [kHudFight]: 'fight', [kHudResults]: 'results' };
 
-// Follows an autoplayed run until it ends, or with `untilShots` until the three screens are shot.
+// Follows an autoplayed run until it ends, with `untilShots` until the three screens are shot, with
+// `untilMenu` until the pilot has reached the main menu.
 // The live probes tell the screens: the menu once it has stood a moment, a fight a few seconds
 // in, the results once their panel is up.
-async function followRun(b, watch, { seconds, opts, label, untilShots }) {
+async function followRun(b, watch, { seconds, opts, label, untilShots, untilMenu }) {
   const t0 = Date.now();
   const run = { shots: {}, timeline: [], probesOffered: null, live: null, done: false };
   let menuSince = null, menuSettled = false, fightSince = null, lastScreen = null;
@@ -287,6 +300,7 @@ async function followRun(b, watch, { seconds, opts, label, untilShots }) {
       if (!shots.fight && fightSince && Date.now() - fightSince > kFightShotAfterMs) shots.fight = await shoot(b, opts, label, 'fight');
       if (!shots.results && hud === kHudResults) { await sleep(kResultsShotAfterMs); shots.results = await shoot(b, opts, label, 'results'); }
       if (untilShots && shots.menu && shots.fight && shots.results) return run;
+      if (untilMenu && p.menu_ready === 1) return run;
     }
     await sleep(250);
   }
@@ -301,7 +315,7 @@ async function dataWrittenBack(b, watch) {
   while (!(await b.evaluate(kDataWrittenBack))) { await watch.check('the data folder written back to the browser\'s storage'); await sleep(100); }
 }
 
-async function autoplayVisit({ base, profile, viewport, seconds, opts, label, untilShots = false }) {
+async function autoplayVisit({ base, profile, viewport, seconds, opts, label, untilShots = false, untilMenu = false }) {
   const b = await Browser.launch({ width: viewport.width, height: viewport.height, profile });
   try {
     await b.setViewport(viewport);
@@ -310,7 +324,7 @@ async function autoplayVisit({ base, profile, viewport, seconds, opts, label, un
     const watch = new Watch(b, label, kLoadAllowanceS + seconds * kSlowestBrowserFactor);
     await b.navigate(pageUrl(base, { autoplay: 1, seconds, seed: kSeed }));
     const isolated = await b.evaluate('crossOriginIsolated');
-    const run = await followRun(b, watch, { seconds, opts, label, untilShots });
+    const run = await followRun(b, watch, { seconds, opts, label, untilShots, untilMenu });
     const { fromWindow, fromConsole, report } = run.done ? await readReport(b) : {};
     const exitCode = await b.evaluate('window.ragbrawlExitCode ?? null');
     await dataWrittenBack(b, watch);
@@ -364,55 +378,46 @@ async function secondTabVisit({ base, profile }) {
 }
 
 // ------------------------------------------------------------------------------------------------
-// Where a button is: its place in the reference layout, summed down its prefab, then the layout
-// rule (scaled by min(width / 1280, height / 720) about the canvas's centre, y up).
+// Where a button is: the game says where it drew it (window.ragbrawlButton), in its own pixels from
+// the bottom left; the canvas maps them to the page. A button the game does not show (a panel still
+// coming in, the control panel during the count-down) has no place to press: the test waits until
+// it is shown and stands still, as a person would, and fails when it never is.
 
-function referencePosition(name) {
-  const prefab = kButtonPrefabs[name];
-  const file = path.join(root, 'assets', 'prefabs', `${prefab}.json`);
-  const walk = (o, at) => {
-    const p = o.transform?.position || [0, 0, 0];
-    const here = [at[0] + p[0], at[1] + p[1]];
-    if (o.name === name) return here;
-    for (const c of o.children || []) { const r = walk(c, here); if (r) return r; }
-    return null;
-  };
-  const found = walk(JSON.parse(fs.readFileSync(file, 'utf8')), [0, 0]);
-  if (!found) throw new Error(`no object named ${name} in ${path.relative(root, file)}`);
-  return found;
+// A button that has stood within this many of the game's pixels over kButtonStillFrames of the
+// page's frames has finished coming in (a tween carries a rising button further than that a frame).
+const kButtonStillPixels = 1.5, kButtonStillFrames = 3;
+// Longer than any panel's entrance or the match's count-down at a few frames a second.
+const kButtonWaitS = 60;
+
+async function buttonOnPage(b, name) {
+  return b.evaluate(`(() => { const c = document.querySelector('canvas');
+    const s = typeof window.ragbrawlButton === 'function' ? window.ragbrawlButton(${JSON.stringify(name)}) : undefined;
+    if (s === undefined) return { missing: true };
+    if (!c || !s || !(s.width > 0 && s.height > 0)) return null;
+    const r = c.getBoundingClientRect();
+    return { x: r.left + s.x * r.width / s.width, y: r.top + (s.height - s.y) * r.height / s.height, gameX: s.x, gameY: s.y }; })()`);
 }
 
-async function screenPoint(b, name) {
-  // The game says where it drew the button (anchored layouts put it at the screen's edges); the
-  // prefab's reference place, scaled by the layout rule, is the fallback for a page without it.
-  const at = await b.evaluate(`(() => { const c = document.querySelector('canvas'); if (!c) return null;
-    const r = c.getBoundingClientRect();
-    const s = typeof window.ragbrawlButton === 'function' ? window.ragbrawlButton(${JSON.stringify(name)}) : null;
-    return { left: r.left, top: r.top, width: r.width, height: r.height, seen: s }; })()`);
-  if (!at || !at.width || !at.height) throw new Error('the page has no canvas with a size');
-  if (at.seen && at.seen.width > 0 && at.seen.height > 0)
-    return { x: at.left + at.seen.x * at.width / at.seen.width, y: at.top + (at.seen.height - at.seen.y) * at.height / at.seen.height };
-  const [rx, ry] = referencePosition(name);
-  const scale = Math.min(at.width / kReferenceWidth, at.height / kReferenceHeight);
-  return { x: at.left + at.width / 2 + rx * scale, y: at.top + at.height / 2 - ry * scale };
+async function screenPoint(b, watch, name) {
+  const t0 = Date.now();
+  let last = null;
+  for (;;) {
+    const at = await buttonOnPage(b, name);
+    if (at?.missing) throw new Error('the page has no window.ragbrawlButton() to say where its buttons are');
+    if (at && last && Math.hypot(at.gameX - last.gameX, at.gameY - last.gameY) <= kButtonStillPixels) return { x: at.x, y: at.y };
+    last = at;
+    const what = `${name} on screen${at ? ', standing still' : ''}`;
+    if (Date.now() - t0 > kButtonWaitS * 1000) throw new Error(`${watch.label}: the game showed no ${what} in ${kButtonWaitS} s (probes now: ${JSON.stringify(await liveProbes(b))}; ${watch.figures()})`);
+    if (at) await watch.waitFrames(kButtonStillFrames, what);
+    else { await watch.check(what); await sleep(100); }
+  }
 }
 
 async function tapWith(b, watch, name, finger = 0) {
-  const p = await screenPoint(b, name);
+  const p = await screenPoint(b, watch, name);
   await b.setTouches({ [finger]: p });
   await watch.waitFrames(kTapFrames, `a tap on ${name}`);
   await b.setTouches({});
-}
-
-// Waits until `cond` holds, failing on the page's first exception or at `deadline`.
-function waiter(b, deadline) {
-  return async (what, cond) => {
-    while (!(await cond())) {
-      if (b.exceptions.length) throw new Error(`the page threw while waiting for ${what}: ${b.exceptions[0].text.split('\n')[0]}`);
-      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (probes now: ${JSON.stringify(await liveProbes(b))})`);
-      await sleep(200);
-    }
-  };
 }
 
 // The touch visit: the stored data of the first visits (tutorial done), no pilot, a phone's
@@ -429,13 +434,7 @@ async function touchVisit({ base, profile, opts }) {
     if (await b.evaluate('typeof window.ragbrawlProbes') !== 'function') need.push('window.ragbrawlProbes()');
     if (need.length) return { missing: need, troubles: troubles(b) };
     const probe = async (name) => (await liveProbes(b))?.[name];
-    const until = async (what, cond) => {
-      while (!(await cond())) {
-        await watch.check(`${what} (probes now: ${JSON.stringify(await liveProbes(b))})`);
-        if (await b.evaluate('window.ragbrawlDone === true')) throw new Error(`the run ended while waiting for ${what} (${watch.figures()})`);
-        await sleep(200);
-      }
-    };
+    const until = (what, cond) => watch.until(what, cond);
     await until('the main menu', async () => (await probe('menu_ready')) === 1);
     await sleep(kMenuShotAfterMs);
     if (opts.keepShots) await shoot(b, opts, 'touch-phone', 'menu');
@@ -447,11 +446,11 @@ async function touchVisit({ base, profile, opts }) {
       await until('the fight', async () => (await probe('hud_screen')) === kHudFight);
     }
     const walk = async () => (await probe('player_walk_distance')) ?? 0;
-    const move = await screenPoint(b, 'ButtonRight');
-    const attack = await screenPoint(b, 'ButtonAttack');
-    // Through the count-down ▶ walks nobody: it is pressed anew until the fighter walks.
-    let presses = 0;
+    // Through the count-down the panel is away: ▶ is pressed once it shows, anew until the fighter
+    // walks (a press held as the panel comes on may be dropped).
+    let presses = 0, move = null;
     for (;;) {
+      move = await screenPoint(b, watch, 'ButtonRight');
       const from = await walk();
       await b.setTouches({ 1: move });
       ++presses;
@@ -460,6 +459,7 @@ async function touchVisit({ base, profile, opts }) {
       await b.setTouches({});
       await watch.waitFrames(2, 'a finger lifted from ▶');
     }
+    const attack = await screenPoint(b, watch, 'ButtonAttack');
     const before = await liveProbes(b);
     const aloneStarted = Date.now();
     await sleep(kAloneS * 1000);
@@ -509,12 +509,12 @@ async function versusTouchVisit({ base, profile, opts }) {
   const b = await Browser.launch({ width: kPhone.width, height: kPhone.height, profile });
   try {
     await b.setViewport(kPhone);
+    await b.addInitScript(kFrameCounter);
+    const watch = new Watch(b, 'versus touch', kLoadAllowanceS + kVersusTouchSeconds * kSlowestBrowserFactor);
     await b.navigate(pageUrl(base, { seconds: kVersusTouchSeconds, seed: kSeed }));
-    const deadline = Date.now() + (kLoadAllowanceS + kVersusTouchSeconds) * 1000;
     if (await b.evaluate('typeof window.ragbrawlProbes') !== 'function') return { missing: ['window.ragbrawlProbes()'], troubles: troubles(b) };
     const probe = async (name) => (await liveProbes(b))?.[name];
-    const until = waiter(b, deadline);
-    const watch = new Watch(b, 'versus touch', kLoadAllowanceS + kVersusTouchSeconds * kSlowestBrowserFactor);
+    const until = (what, cond) => watch.until(what, cond);
     const tap = (b, name, finger) => tapWith(b, watch, name, finger);
     await until('the main menu', async () => (await probe('menu_ready')) === 1);
     await sleep(kMenuShotAfterMs);
@@ -530,9 +530,9 @@ async function versusTouchVisit({ base, profile, opts }) {
     await tap(b, 'ButtonVersusStart');
     await until('the versus fight', async () => (await probe('versus_fighting')) === 1);
     await sleep(1000);  // the fighters land from their spawn points
-    const before = await liveProbes(b);
     const pts = {};
-    for (const name of kVersusButtons.slice(4)) pts[name] = await screenPoint(b, name);
+    for (const name of kVersusButtons.slice(4)) pts[name] = await screenPoint(b, watch, name);
+    const before = await liveProbes(b);
     // Half 0 walks right and half 1 left, then the other way; each taps its attack now and then.
     for (const [walk0, walk1] of [['ButtonTouch0Right', 'ButtonTouch1Left'], ['ButtonTouch0Left', 'ButtonTouch1Right']]) {
       const steps = 5;
@@ -587,11 +587,17 @@ async function main() {
   try {
     await checkServer(server.url);
 
+    const runs = (visit) => !opts.only || opts.only.has(visit);
     // 1. A fresh profile, the pilot through the tutorial and the menu into a match.
     const t0 = Date.now();
-    const v1 = await autoplayVisit({ base: server.url, profile, viewport: kDesktop, seconds: opts.seconds, opts, label: 'desktop' }).catch((e) => ({ error: e }));
     let coins1 = null;
-    if (v1.error) fail('first visit', v1.error.message);
+    const v1 = runs('first') ? await autoplayVisit({ base: server.url, profile, viewport: kDesktop, seconds: opts.seconds, opts, label: 'desktop' }).catch((e) => ({ error: e })) : null;
+    if (!v1) {
+      // The visits chosen alone start where a player who finished the tutorial stands.
+      const setUp = await autoplayVisit({ base: server.url, profile, viewport: kDesktop, seconds: opts.seconds, opts, label: 'set-up', untilMenu: true }).catch((e) => ({ error: e }));
+      if (setUp.error) fail('set-up visit', setUp.error.message);
+      else { coins1 = setUp.live?.coins ?? null; info('set-up visit', `the pilot reached the menu with ${coins1} coins; ${setUp.pace}`); }
+    } else if (v1.error) fail('first visit', v1.error.message);
     else {
       const p = reportProbes(v1.report);
       check('first visit: cross-origin isolated', v1.isolated === true, `crossOriginIsolated ${v1.isolated}`);
@@ -610,8 +616,8 @@ async function main() {
 
     // 2. The same profile again, at a phone's size, until its three screens are shot: the stored
     // coins are what the first visit left (the pilot's coins_start, live or from the report).
-    const v2 = await autoplayVisit({ base: server.url, profile, viewport: kPhone, seconds: kSecondVisitSeconds, opts, label: 'phone', untilShots: true }).catch((e) => ({ error: e }));
-    if (v2.error) fail('second visit', v2.error.message);
+    const v2 = !runs('second') ? null : await autoplayVisit({ base: server.url, profile, viewport: kPhone, seconds: kSecondVisitSeconds, opts, label: 'phone', untilShots: true }).catch((e) => ({ error: e }));
+    if (!v2) { /* not chosen */ } else if (v2.error) fail('second visit', v2.error.message);
     else {
       const p = reportProbes(v2.report) ?? v2.live;
       if (!p) fail('second visit: stored coins', 'neither a report nor live probes to read coins_start from');
@@ -626,8 +632,8 @@ async function main() {
     }
 
     // 3. Several fingers at once on the control panel.
-    const v3 = await touchVisit({ base: server.url, profile, opts }).catch((e) => ({ error: e }));
-    if (v3.error) fail('touch', v3.error.message);
+    const v3 = !runs('touch') ? null : await touchVisit({ base: server.url, profile, opts }).catch((e) => ({ error: e }));
+    if (!v3) { /* not chosen */ } else if (v3.error) fail('touch', v3.error.message);
     else if (v3.missing) fail('touch', `the page lacks ${v3.missing.join(', ')}`);
     else {
       // How much a probe grew while the fingers were down; null when the page does not have it.
@@ -654,7 +660,7 @@ async function main() {
     }
 
     // 4. The language: the browser's own on a fresh profile, or the address's language= option.
-    for (const c of [
+    for (const c of !runs('language') ? [] : [
       { name: 'language: a Vietnamese browser', lang: 'vi-VN', params: {}, want: 2 },
       { name: 'language: a Chinese browser', lang: 'zh-CN', params: {}, want: 0 },
       { name: 'language: a French browser speaks English', lang: 'fr-FR', params: {}, want: 1 },
@@ -667,8 +673,8 @@ async function main() {
     }
 
     // 4b. A second tab on the same data says so and does not play.
-    const vTab = await secondTabVisit({ base: server.url, profile }).catch((e) => ({ error: e }));
-    if (vTab.error) fail('second tab', vTab.error.message);
+    const vTab = !runs('tab') ? null : await secondTabVisit({ base: server.url, profile }).catch((e) => ({ error: e }));
+    if (!vTab) { /* not chosen */ } else if (vTab.error) fail('second tab', vTab.error.message);
     else {
       check('second tab: says the game is open elsewhere and does not start', !vTab.started && /already open in another tab/.test(vTab.says),
         `started ${vTab.started}; its page says: ${JSON.stringify(vTab.says.slice(0, 160))}`);
@@ -676,8 +682,8 @@ async function main() {
     }
 
     // 3b. Two people on one touch screen, in versus.
-    const v4 = await versusTouchVisit({ base: server.url, profile, opts }).catch((e) => ({ error: e }));
-    if (v4.error) fail('versus touch', v4.error.message);
+    const v4 = !runs('versus') ? null : await versusTouchVisit({ base: server.url, profile, opts }).catch((e) => ({ error: e }));
+    if (!v4) { /* not chosen */ } else if (v4.error) fail('versus touch', v4.error.message);
     else if (v4.missing) fail('versus touch', `the page lacks ${v4.missing.join(', ')}`);
     else {
       const grew = (slot) => (v4.after[`versus_travel_${slot}`] ?? 0) - (v4.before[`versus_travel_${slot}`] ?? 0);
@@ -688,6 +694,7 @@ async function main() {
 
     // 5. The screenshots, one set per size.
     for (const [label, v] of [['desktop', v1], ['phone', v2]]) {
+      if (!v) continue;
       const name = `screenshots (${label})`;
       if (v.error) { fail(name, 'the visit did not finish'); continue; }
       if (v.timeline.length) info(`screens (${label})`, v.timeline.join(', '));

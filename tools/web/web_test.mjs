@@ -8,18 +8,22 @@
 // tab, versus); the visits that need the tutorial done then start from a short autoplayed visit
 // that stops at the menu.
 //
+// It drives the system's Chromium (CHROMIUM names one, else the first chromium on PATH) through
+// puppeteer-core, installed beside it by scripts/web from the lock file; no browser is downloaded.
+//
 // One line per check ("ok", "FAIL" or "info"), then "N passed, N failed"; the exit code is 1 when
-// any check failed and 2 when the test could not run at all (a bad argument, no build).
+// any check failed and 2 when the test could not run at all (a bad argument, no build, no browser).
 
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { Browser, sleep } from './browser.mjs';
+import puppeteer from 'puppeteer-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -121,6 +125,113 @@ function parseArgs(argv) {
 }
 
 // ------------------------------------------------------------------------------------------------
+// The browser: the system's Chromium (never one downloaded), driven by puppeteer-core, one browser
+// per visit on the visit's profile folder (a fresh temporary one when none is given).
+
+// Flags this machine's Chromium needs in a test: no display, no GPU (WebGL drawn by SwiftShader), no
+// traffic of its own (QUIC, component and background updates, sync), and a page nobody looks at
+// that keeps its full frame rate and timers and may start sound without a gesture.
+const kChromiumFlags = [
+  '--disable-gpu', '--enable-unsafe-swiftshader', '--disable-quic', '--no-first-run', '--no-default-browser-check',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage',
+  '--disable-background-timer-throttling', '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
+  '--autoplay-policy=no-user-gesture-required', '--mute-audio', '--hide-scrollbars',
+];
+// Chromium needs a moment to start on a busy machine, more when its profile is new; one protocol
+// call it does not answer in this long (a screenshot of a phone's 2532 × 1170 pixels included) is
+// taken as a hung browser.
+const kLaunchTimeoutMs = 60000, kProtocolTimeoutMs = 60000, kNavigateTimeoutMs = 60000;
+// A phone takes this many fingers at once.
+const kMaxTouchPoints = 10;
+const kStderrTailLines = 30;
+
+// The browser to drive: $CHROMIUM, else the first chromium on PATH.
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir || '.', name);
+      try { fs.accessSync(file, fs.constants.X_OK); if (fs.statSync(file).isFile()) return file; } catch { /* not here */ }
+    }
+  }
+  return null;
+}
+
+// One browser on one page, with what the page said: console messages (the browser's own log
+// entries, a failed download among them, arrive as console messages too) and uncaught exceptions.
+class Tab {
+  static async open({ chromium, viewport, profile = null, extraArgs = [] }) {
+    // The sandbox cannot start as root (as in a container or CI): only then is it turned off.
+    const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+    const browser = await puppeteer.launch({
+      executablePath: chromium, headless: true, userDataDir: profile ?? undefined,
+      args: [...kChromiumFlags, ...(asRoot ? ['--no-sandbox'] : []), `--window-size=${viewport.width},${viewport.height}`, ...extraArgs],
+      defaultViewport: null, timeout: kLaunchTimeoutMs, protocolTimeout: kProtocolTimeoutMs,
+    });
+    const t = new Tab(browser);
+    try {
+      const [page] = await browser.pages();
+      t.page = page ?? await browser.newPage();
+      t.page.on('console', (m) => t.console.push({ type: m.type(), text: m.text(), url: m.location()?.url }));
+      t.page.on('pageerror', (e) => t.exceptions.push({ text: e instanceof Error ? (e.stack || e.message) : String(e) }));
+      t.page.on('error', (e) => t.exceptions.push({ text: `the page crashed (${e.message}); the tail of chromium's standard error:\n${t.stderrTail()}` }));
+      await t.page.setViewport({ width: viewport.width, height: viewport.height, deviceScaleFactor: viewport.deviceScaleFactor ?? 1,
+        isMobile: !!viewport.mobile, hasTouch: !!viewport.touch, isLandscape: viewport.width > viewport.height });
+      if (viewport.touch) {
+        const cdp = await t.page.createCDPSession();
+        await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: kMaxTouchPoints });
+        await cdp.detach();
+      }
+    } catch (e) {
+      await t.close();
+      throw e;
+    }
+    return t;
+  }
+
+  constructor(browser) {
+    this.browser = browser;
+    this.console = [];
+    this.exceptions = [];
+    this.touches = new Map();  // finger id -> { handle, x, y }
+    this.stderr = [];
+    browser.process()?.stderr?.on('data', (d) => {
+      this.stderr.push(...String(d).split('\n').filter(Boolean));
+      if (this.stderr.length > 4 * kStderrTailLines) this.stderr.splice(0, this.stderr.length - kStderrTailLines);
+    });
+  }
+
+  // Without a system bus (as in a container) every start logs the same dbus complaints: noise.
+  stderrTail() { return this.stderr.filter((l) => !/dbus\/(bus|object_proxy)\.cc/.test(l)).slice(-kStderrTailLines).join('\n'); }
+
+  async navigate(url) {
+    const r = await this.page.goto(url, { waitUntil: 'load', timeout: kNavigateTimeoutMs });
+    if (r && !r.ok()) throw new Error(`cannot open ${url}: HTTP ${r.status()}`);
+  }
+
+  // Sets which fingers are down and where, in CSS pixels: {id: {x, y}} for every finger that is to
+  // be down afterwards. Fingers missing from it lift, new ones press, the rest move.
+  async setTouches(fingers) {
+    const next = new Map(Object.entries(fingers).map(([id, p]) => [Number(id), p]));
+    for (const [id, f] of [...this.touches]) {
+      if (!next.has(id)) { this.touches.delete(id); await f.handle.end(); }
+    }
+    for (const [id, p] of next) {
+      const f = this.touches.get(id);
+      if (!f) this.touches.set(id, { handle: await this.page.touchscreen.touchStart(p.x, p.y), x: p.x, y: p.y });
+      else if (f.x !== p.x || f.y !== p.y) { await f.handle.move(p.x, p.y); f.x = p.x; f.y = p.y; }
+    }
+  }
+
+  // Ends the browser (politely, so the profile is written out; puppeteer kills it when that fails).
+  async close() {
+    if (this.closed) return;
+    this.closed = true;
+    await this.browser.close().catch(() => { this.browser.process()?.kill('SIGKILL'); });
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
 // Results
 
 const results = { passed: 0, failed: 0 };
@@ -139,7 +250,7 @@ function size(n) { return n >= 1e6 ? `${(n / 1e6).toFixed(2)} MB` : `${(n / 1e3)
 
 const kFrameCounter = 'window.ragbrawlTestFrames = 0; (function tick() { window.ragbrawlTestFrames++; requestAnimationFrame(tick); })();';
 
-async function pageFrames(b) { return (await b.evaluate('window.ragbrawlTestFrames ?? 0')) || 0; }
+async function pageFrames(b) { return (await b.page.evaluate('window.ragbrawlTestFrames ?? 0')) || 0; }
 
 // Follows one visit's frames from its navigation on. `check(what)` throws when the page threw,
 // when its frames have stopped for kStallS, or when the visit has passed its hard limit; `figures()`
@@ -173,7 +284,7 @@ class Watch {
   async until(what, cond) {
     while (!(await cond())) {
       await this.check(`${what} (probes now: ${JSON.stringify(await liveProbes(this.b))})`);
-      if (await this.b.evaluate('window.ragbrawlDone === true')) throw new Error(`${this.label}: the run ended while waiting for ${what} (${this.figures()})`);
+      if (await this.b.page.evaluate('window.ragbrawlDone === true')) throw new Error(`${this.label}: the run ended while waiting for ${what} (${this.figures()})`);
       await sleep(200);
     }
   }
@@ -237,21 +348,21 @@ function pageUrl(base, params) {
   return `${base}ragbrawl.html?${new URLSearchParams(params)}`;
 }
 
-// The page's own words about trouble: console errors, uncaught exceptions, error log entries
-// (a failed download is one). The browser's own request for a site icon is not the page's.
+// The page's own words about trouble: console errors, uncaught exceptions, the browser's error
+// log entries (a failed download is one). The browser's own request for a site icon is not the page's.
 function troubles(b) {
-  const browsersOwn = (e) => e.source === 'network' && /\/favicon\.ico$/.test(e.url || '');
+  const browsersOwn = (m) => /\/favicon\.ico$/.test(m.url || '');
   return [
-    ...b.console.filter((m) => m.type === 'error' || m.type === 'assert').map((m) => `console.${m.type}: ${m.text}`),
+    ...b.console.filter((m) => (m.type === 'error' || m.type === 'assert') && !browsersOwn(m))
+      .map((m) => `console.${m.type}: ${m.text}${m.url ? ` (${m.url})` : ''}`),
     ...b.exceptions.map((e) => `exception: ${e.text.split('\n')[0]}`),
-    ...b.logEntries.filter((e) => e.level === 'error' && !browsersOwn(e)).map((e) => `${e.source} error: ${e.text}${e.url ? ` (${e.url})` : ''}`),
   ];
 }
 
 // The report, whichever way the page gave it: window.ragbrawlReport, and one console line that
 // holds the JSON object.
 async function readReport(b) {
-  const fromWindow = await b.evaluate('window.ragbrawlReport ?? null');
+  const fromWindow = await b.page.evaluate('window.ragbrawlReport ?? null');
   const line = [...b.console].reverse().find((m) => m.type === 'log' && /^\s*\{[\s\S]*"frames"[\s\S]*\}\s*$/.test(m.text));
   let fromConsole = null;
   if (line) { try { fromConsole = JSON.parse(line.text); } catch { /* a line that only looks like it */ } }
@@ -260,11 +371,11 @@ async function readReport(b) {
 
 // The probes of the running game, when the page offers them.
 async function liveProbes(b) {
-  return b.evaluate('typeof window.ragbrawlProbes === "function" ? window.ragbrawlProbes() : null');
+  return b.page.evaluate('typeof window.ragbrawlProbes === "function" ? window.ragbrawlProbes() : null');
 }
 
 async function shoot(b, opts, label, screen) {
-  const png = await b.screenshot(opts.keepShots ? path.join(opts.keepShots, `${label}-${screen}.png`) : null);
+  const png = await b.page.screenshot(opts.keepShots ? { path: path.join(opts.keepShots, `${label}-${screen}.png`) } : {});
   return png.length;
 }
 
@@ -279,11 +390,11 @@ async function followRun(b, watch, { seconds, opts, label, untilShots, untilMenu
   const run = { shots: {}, timeline: [], probesOffered: null, live: null, done: false };
   let menuSince = null, menuSettled = false, fightSince = null, lastScreen = null;
   for (;;) {
-    run.done = await b.evaluate('window.ragbrawlDone === true');
+    run.done = await b.page.evaluate('window.ragbrawlDone === true');
     if (run.done) return run;
     // An exception means the game stopped: waiting on would only run into the time-out.
     await watch.check(`the end of the ${seconds} s run (screens so far: ${run.timeline.join(', ') || 'none'})`);
-    run.probesOffered ??= (await b.evaluate('typeof window.ragbrawlProbes')) === 'function';
+    run.probesOffered ??= (await b.page.evaluate('typeof window.ragbrawlProbes')) === 'function';
     const p = run.probesOffered ? await liveProbes(b) : null;  // null until the game's first frame
     if (p) {
       run.live = p;
@@ -312,21 +423,20 @@ const kDataWrittenBack = '(() => { const d = typeof Module === "object" && Modul
   + 'return !d || !d.stored || (!d.syncing && !d.pending && !d.timer); })()';
 
 async function dataWrittenBack(b, watch) {
-  while (!(await b.evaluate(kDataWrittenBack))) { await watch.check('the data folder written back to the browser\'s storage'); await sleep(100); }
+  while (!(await b.page.evaluate(kDataWrittenBack))) { await watch.check('the data folder written back to the browser\'s storage'); await sleep(100); }
 }
 
 async function autoplayVisit({ base, profile, viewport, seconds, opts, label, untilShots = false, untilMenu = false }) {
-  const b = await Browser.launch({ width: viewport.width, height: viewport.height, profile });
+  const b = await Tab.open({ chromium: opts.chromium, viewport, profile });
   try {
-    await b.setViewport(viewport);
-    await b.addInitScript(kFrameCounter);
+    await b.page.evaluateOnNewDocument(kFrameCounter);
     const started = Date.now();
     const watch = new Watch(b, label, kLoadAllowanceS + seconds * kSlowestBrowserFactor);
     await b.navigate(pageUrl(base, { autoplay: 1, seconds, seed: kSeed }));
-    const isolated = await b.evaluate('crossOriginIsolated');
+    const isolated = await b.page.evaluate('crossOriginIsolated');
     const run = await followRun(b, watch, { seconds, opts, label, untilShots, untilMenu });
     const { fromWindow, fromConsole, report } = run.done ? await readReport(b) : {};
-    const exitCode = await b.evaluate('window.ragbrawlExitCode ?? null');
+    const exitCode = await b.page.evaluate('window.ragbrawlExitCode ?? null');
     await dataWrittenBack(b, watch);
     return { ...run, report, fromWindow, fromConsole, exitCode, isolated, wall: (Date.now() - started) / 1000, troubles: troubles(b),
              pace: watch.figures() };
@@ -337,12 +447,11 @@ async function autoplayVisit({ base, profile, viewport, seconds, opts, label, un
 
 // A fresh profile in a browser set to `lang`, at `params`: the language the game speaks
 // (the probe text_language, 0 中文, 1 English, 2 Tiếng Việt) once its first frame is drawn.
-async function languageVisit({ base, lang, params }) {
-  const b = await Browser.launch({ width: kDesktop.width, height: kDesktop.height, extraArgs: [`--lang=${lang}`, `--accept-lang=${lang}`] });
+async function languageVisit({ base, lang, params, opts }) {
+  const b = await Tab.open({ chromium: opts.chromium, viewport: kDesktop, extraArgs: [`--lang=${lang}`, `--accept-lang=${lang}`] });
   try {
-    await b.setViewport(kDesktop);
     await b.navigate(pageUrl(base, { seconds: 30, ...params }));
-    const languages = await b.evaluate('JSON.stringify(navigator.languages)');
+    const languages = await b.page.evaluate('JSON.stringify(navigator.languages)');
     const deadline = Date.now() + 90_000;
     for (;;) {
       const p = await liveProbes(b);
@@ -355,22 +464,28 @@ async function languageVisit({ base, lang, params }) {
   }
 }
 
+// Waits until a page expression holds, as long as a page takes to load.
+async function waitForPage(b, expression, what) {
+  await b.page.waitForFunction(expression, { polling: 200, timeout: kLoadAllowanceS * 1000 })
+    .catch((e) => { throw new Error(`waiting for ${what}: ${e.message}`); });
+}
+
 // A second tab on the data of a running game: the game's page with an embedded copy of itself (a
 // frame of the same site shares the tab's storage and its locks). The copy must say so on its page
 // and never start; the first plays on.
-async function secondTabVisit({ base, profile }) {
-  const b = await Browser.launch({ width: kDesktop.width, height: kDesktop.height, profile });
+async function secondTabVisit({ base, profile, opts }) {
+  const b = await Tab.open({ chromium: opts.chromium, viewport: kDesktop, profile });
   try {
     await b.navigate(pageUrl(base, { seconds: kSecondVisitSeconds, seed: kSeed }));
-    await b.waitFor('typeof window.ragbrawlProbes === "function" && window.ragbrawlProbes() !== null', { timeoutMs: kLoadAllowanceS * 1000, what: 'the first tab\'s game' });
-    await b.evaluate(`(() => { const f = document.createElement('iframe'); f.id = 'secondTab';
+    await waitForPage(b, 'typeof window.ragbrawlProbes === "function" && window.ragbrawlProbes() !== null', 'the first tab\'s game');
+    await b.page.evaluate(`(() => { const f = document.createElement('iframe'); f.id = 'secondTab';
       f.src = ${JSON.stringify(pageUrl(base, { seconds: kSecondVisitSeconds, seed: kSeed }))}; document.body.appendChild(f); return true; })()`);
     const frame = "document.getElementById('secondTab').contentWindow";
-    await b.waitFor(`(() => { const w = ${frame}; return !!(w && w.Module && w.Module.ragbrawlSecondTab); })()`, { timeoutMs: kLoadAllowanceS * 1000, what: 'the second tab finding the data held' });
+    await waitForPage(b, `(() => { const w = ${frame}; return !!(w && w.Module && w.Module.ragbrawlSecondTab); })()`, 'the second tab finding the data held');
     await sleep(kSecondTabWatchMs);
-    const started = await b.evaluate(`(() => { const w = ${frame}; return typeof w.ragbrawlProbes === 'function' && w.ragbrawlProbes() !== null; })()`);
-    const says = await b.evaluate(`${frame}.document.body.innerText`);
-    const firstPlays = (await liveProbes(b)) !== null && !(await b.evaluate('window.ragbrawlDone === true && (window.ragbrawlExitCode ?? 0) !== 0'));
+    const started = await b.page.evaluate(`(() => { const w = ${frame}; return typeof w.ragbrawlProbes === 'function' && w.ragbrawlProbes() !== null; })()`);
+    const says = await b.page.evaluate(`${frame}.document.body.innerText`);
+    const firstPlays = (await liveProbes(b)) !== null && !(await b.page.evaluate('window.ragbrawlDone === true && (window.ragbrawlExitCode ?? 0) !== 0'));
     return { started, says, firstPlays, troubles: troubles(b) };
   } finally {
     await b.close();
@@ -390,7 +505,7 @@ const kButtonStillPixels = 1.5, kButtonStillFrames = 3;
 const kButtonWaitS = 60;
 
 async function buttonOnPage(b, name) {
-  return b.evaluate(`(() => { const c = document.querySelector('canvas');
+  return b.page.evaluate(`(() => { const c = document.querySelector('canvas');
     const s = typeof window.ragbrawlButton === 'function' ? window.ragbrawlButton(${JSON.stringify(name)}) : undefined;
     if (s === undefined) return { missing: true };
     if (!c || !s || !(s.width > 0 && s.height > 0)) return null;
@@ -424,14 +539,13 @@ async function tapWith(b, watch, name, finger = 0) {
 // screen with real touch events. Play from the menu, start the match, then hold ▶ with one finger
 // while another taps attack.
 async function touchVisit({ base, profile, opts }) {
-  const b = await Browser.launch({ width: kPhone.width, height: kPhone.height, profile });
+  const b = await Tab.open({ chromium: opts.chromium, viewport: kPhone, profile });
   try {
-    await b.setViewport(kPhone);
-    await b.addInitScript(kFrameCounter);
+    await b.page.evaluateOnNewDocument(kFrameCounter);
     const watch = new Watch(b, 'touch', kLoadAllowanceS + kTouchSeconds * kSlowestBrowserFactor);
     await b.navigate(pageUrl(base, { seconds: kTouchSeconds, seed: kSeed }));
     const need = [];
-    if (await b.evaluate('typeof window.ragbrawlProbes') !== 'function') need.push('window.ragbrawlProbes()');
+    if (await b.page.evaluate('typeof window.ragbrawlProbes') !== 'function') need.push('window.ragbrawlProbes()');
     if (need.length) return { missing: need, troubles: troubles(b) };
     const probe = async (name) => (await liveProbes(b))?.[name];
     const until = (what, cond) => watch.until(what, cond);
@@ -491,11 +605,11 @@ async function touchVisit({ base, profile, opts }) {
     const after = await liveProbes(b);
     // The fight's frame rate at the phone's size, once the fingers are up (so the hold above keeps
     // its timing), and what the canvas draws.
-    const rate = await b.evaluate(`new Promise((done) => {
+    const rate = await b.page.evaluate(`new Promise((done) => {
       const c = document.querySelector('canvas'); let n = 0; const t0 = performance.now();
       const step = (t) => { ++n; if (t - t0 < ${kRateMs}) requestAnimationFrame(step);
         else done({ fps: n * 1000 / (t - t0), width: c ? c.width : 0, height: c ? c.height : 0 }); };
-      requestAnimationFrame(step); })`, { timeoutMs: kRateMs + 10000 });
+      requestAnimationFrame(step); })`);
     return { before, firstTap, after, rate, presses, taps, heldS: held, walkedAlone, aloneS, pace: watch.figures(), troubles: troubles(b) };
   } finally {
     await b.close();
@@ -506,13 +620,12 @@ async function touchVisit({ base, profile, opts }) {
 // two people. Each takes one half on the join screen, the match starts with the free slots empty,
 // then both walk at once on their own half's buttons, one way and then the other, tapping attack.
 async function versusTouchVisit({ base, profile, opts }) {
-  const b = await Browser.launch({ width: kPhone.width, height: kPhone.height, profile });
+  const b = await Tab.open({ chromium: opts.chromium, viewport: kPhone, profile });
   try {
-    await b.setViewport(kPhone);
-    await b.addInitScript(kFrameCounter);
+    await b.page.evaluateOnNewDocument(kFrameCounter);
     const watch = new Watch(b, 'versus touch', kLoadAllowanceS + kVersusTouchSeconds * kSlowestBrowserFactor);
     await b.navigate(pageUrl(base, { seconds: kVersusTouchSeconds, seed: kSeed }));
-    if (await b.evaluate('typeof window.ragbrawlProbes') !== 'function') return { missing: ['window.ragbrawlProbes()'], troubles: troubles(b) };
+    if (await b.page.evaluate('typeof window.ragbrawlProbes') !== 'function') return { missing: ['window.ragbrawlProbes()'], troubles: troubles(b) };
     const probe = async (name) => (await liveProbes(b))?.[name];
     const until = (what, cond) => watch.until(what, cond);
     const tap = (b, name, finger) => tapWith(b, watch, name, finger);
@@ -575,6 +688,11 @@ async function main() {
   const missing = kBuildFiles.filter((f) => !fs.existsSync(path.join(dir, f)));
   if (missing.length) {
     console.error(`web_test: ${dir} lacks ${missing.join(', ')}: build the browser build first (scripts/web)`);
+    process.exit(2);
+  }
+  opts.chromium = findChromium();
+  if (!opts.chromium) {
+    console.error('web_test: no chromium on PATH: install Debian\'s (apt-get install chromium), or set CHROMIUM to a Chromium to drive');
     process.exit(2);
   }
   if (opts.keepShots) fs.mkdirSync(opts.keepShots, { recursive: true });
@@ -666,14 +784,14 @@ async function main() {
       { name: 'language: a French browser speaks English', lang: 'fr-FR', params: {}, want: 1 },
       { name: 'language: ?language=vi in an English browser', lang: 'en-US', params: { language: 'vi' }, want: 2 },
     ]) {
-      const v = await languageVisit({ base: server.url, ...c }).catch((e) => ({ error: e }));
+      const v = await languageVisit({ base: server.url, ...c, opts }).catch((e) => ({ error: e }));
       if (v.error) fail(c.name, v.error.message);
       else check(c.name, v.language === c.want && v.untranslated === 0 && v.troubles.length === 0,
         `text_language ${v.language} (want ${c.want}), untranslated_texts ${v.untranslated}, navigator.languages ${v.languages}${v.troubles.length ? `; ${v.troubles.slice(0, 3).join(' || ')}` : ''}`);
     }
 
     // 4b. A second tab on the same data says so and does not play.
-    const vTab = !runs('tab') ? null : await secondTabVisit({ base: server.url, profile }).catch((e) => ({ error: e }));
+    const vTab = !runs('tab') ? null : await secondTabVisit({ base: server.url, profile, opts }).catch((e) => ({ error: e }));
     if (!vTab) { /* not chosen */ } else if (vTab.error) fail('second tab', vTab.error.message);
     else {
       check('second tab: says the game is open elsewhere and does not start', !vTab.started && /already open in another tab/.test(vTab.says),

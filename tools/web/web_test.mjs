@@ -23,7 +23,8 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import puppeteer from 'puppeteer-core';
+// puppeteer-core, loaded in main() so that a test run without it says how to get it.
+let puppeteer = null;
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -145,13 +146,16 @@ const kLaunchTimeoutMs = 60000, kProtocolTimeoutMs = 60000, kNavigateTimeoutMs =
 const kMaxTouchPoints = 10;
 const kStderrTailLines = 30;
 
-// The browser to drive: $CHROMIUM, else the first chromium on PATH.
+// The browser to drive: $CHROMIUM, else the first chromium on PATH; null when there is none.
+function isProgram(file) {
+  try { fs.accessSync(file, fs.constants.X_OK); return fs.statSync(file).isFile(); } catch { return false; }
+}
 function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  if (process.env.CHROMIUM) return isProgram(process.env.CHROMIUM) ? process.env.CHROMIUM : null;
   for (const dir of (process.env.PATH || '').split(path.delimiter)) {
     for (const name of ['chromium', 'chromium-browser']) {
       const file = path.join(dir || '.', name);
-      try { fs.accessSync(file, fs.constants.X_OK); if (fs.statSync(file).isFile()) return file; } catch { /* not here */ }
+      if (isProgram(file)) return file;
     }
   }
   return null;
@@ -690,9 +694,16 @@ async function main() {
     console.error(`web_test: ${dir} lacks ${missing.join(', ')}: build the browser build first (scripts/web)`);
     process.exit(2);
   }
+  try {
+    ({ default: puppeteer } = await import('puppeteer-core'));
+  } catch (e) {
+    console.error(`web_test: cannot load puppeteer-core (${e.message.split('\n')[0]}): scripts/web test installs it (npm ci in tools/web)`);
+    process.exit(2);
+  }
   opts.chromium = findChromium();
   if (!opts.chromium) {
-    console.error('web_test: no chromium on PATH: install Debian\'s (apt-get install chromium), or set CHROMIUM to a Chromium to drive');
+    console.error(process.env.CHROMIUM ? `web_test: CHROMIUM names ${process.env.CHROMIUM}, which is no program`
+      : 'web_test: no chromium on PATH: install Debian\'s (apt-get install chromium), or set CHROMIUM to a Chromium to drive');
     process.exit(2);
   }
   if (opts.keepShots) fs.mkdirSync(opts.keepShots, { recursive: true });

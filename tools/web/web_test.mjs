@@ -2,23 +2,31 @@
 // a second visit that finds the first one's coins, a fight steered by several fingers at once, a
 // second tab that says the game is open already, and screenshots at a desktop's and a phone's size.
 //
-//   node tools/web/web_test.mjs --dir build/web [--keep-shots DIR] [--seconds S]
+//   node tools/web/web_test.mjs --dir build/web [--keep-shots DIR] [--seconds S] [--only VISITS]
+//
+// --only runs the named visits alone (a comma-separated list of first, second, touch, language,
+// tab, versus); the visits that need the tutorial done then start from a short autoplayed visit
+// that stops at the menu.
+//
+// It drives the system's Chromium (CHROMIUM names one, else the first chromium on PATH) through
+// puppeteer-core, installed beside it by scripts/web from the lock file; no browser is downloaded.
 //
 // One line per check ("ok", "FAIL" or "info"), then "N passed, N failed"; the exit code is 1 when
-// any check failed and 2 when the test could not run at all (a bad argument, no build).
+// any check failed and 2 when the test could not run at all (a bad argument, no build, no browser).
 
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { Browser, sleep } from './browser.mjs';
+// puppeteer-core, loaded in main() so that a test run without it says how to get it.
+let puppeteer = null;
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '..', '..');
 
 // Long enough for the pilot to pass the tutorial and the menu, play a wave and reach the results:
 // in the browser the menu came after 24 to 40 s of tutorial (once 116 s), the first wave some
@@ -47,8 +55,6 @@ const kSlowestBrowserFactor = 8;
 const kMenuShotAfterMs = 1500, kFightShotAfterMs = 4000, kResultsShotAfterMs = 1500;
 const kDesktop = { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false, touch: false };
 const kPhone = { width: 844, height: 390, deviceScaleFactor: 3, mobile: true, touch: true };
-// The reference layout every widget is placed in (see src/platform/widgets.h).
-const kReferenceWidth = 1280, kReferenceHeight = 720;
 // How long the fight's frame rate is counted at the phone's size (browser frames, one game frame each).
 const kRateMs = 3000;
 // The match opens with "3", "2", "1", "Fight!" (2.75 s of game time) before the panel acts, and
@@ -78,13 +84,9 @@ function walkWanted(aloneRate, tappingS) {
 }
 const kBuildFiles = ['ragbrawl.html', 'ragbrawl.js', 'ragbrawl.wasm', 'ragbrawl.data'];
 const kOptionalFiles = ['ragbrawl.worker.js'];  // a threaded build's worker
-// Where each pressed button lives; its place on screen follows from the prefab and the layout rule.
-const kButtonPrefabs = { ButtonPlay: 'MainMenu', ButtonStart: 'IngameUI', ButtonRight: 'ControlPanel', ButtonLeft: 'ControlPanel', ButtonAttack: 'ControlPanel' };
 // Versus on one touch screen: two people, each on the buttons of their own half.
 const kVersusButtons = ['ButtonJoinTouchLeft', 'ButtonJoinTouchRight', 'ButtonVersusFill', 'ButtonVersusStart',
   'ButtonTouch0Left', 'ButtonTouch0Right', 'ButtonTouch0Attack', 'ButtonTouch1Left', 'ButtonTouch1Right', 'ButtonTouch1Attack'];
-kButtonPrefabs.ButtonVersus = 'MainMenu';
-for (const name of kVersusButtons) kButtonPrefabs[name] = 'Versus';
 // The versus touch visit: the join screen, two people's fight, before the run ends.
 const kVersusTouchSeconds = 60;
 // Each person walks this long, both at once, while the other taps attack; each fighter gets at
@@ -93,19 +95,26 @@ const kVersusHoldS = 2.5, kMinVersusTravel = 0.3;
 // The match screen as the hud_screen probe tells it.
 const kHudWeaponChoice = 1, kHudFight = 2, kHudResults = 3;
 
+const kVisits = ['first', 'second', 'touch', 'language', 'tab', 'versus'];
+
 function usage(message) {
   if (message) console.error(`web_test: ${message}`);
-  console.error('usage: node tools/web/web_test.mjs --dir BUILD_DIR [--keep-shots DIR] [--seconds S]');
+  console.error(`usage: node tools/web/web_test.mjs --dir BUILD_DIR [--keep-shots DIR] [--seconds S] [--only ${kVisits.join(',')}]`);
   process.exit(2);
 }
 
 function parseArgs(argv) {
-  const o = { dir: null, keepShots: null, seconds: kAutoplaySeconds };
+  const o = { dir: null, keepShots: null, seconds: kAutoplaySeconds, only: null };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     const value = () => { if (i + 1 >= argv.length) usage(`${a} needs a value`); return argv[++i]; };
     if (a === '--dir') o.dir = value();
     else if (a === '--keep-shots') o.keepShots = value();
+    else if (a === '--only') {
+      o.only = new Set(value().split(',').map((v) => v.trim()).filter(Boolean));
+      const unknown = [...o.only].filter((v) => !kVisits.includes(v));
+      if (unknown.length || !o.only.size) usage(`--only takes a list of ${kVisits.join(', ')}${unknown.length ? `, not ${unknown.join(', ')}` : ''}`);
+    }
     else if (a === '--seconds') {
       o.seconds = Number(value());
       if (!Number.isFinite(o.seconds) || o.seconds < 10 || o.seconds > 3600) usage('--seconds must be a number from 10 to 3600');
@@ -114,6 +123,116 @@ function parseArgs(argv) {
   }
   if (!o.dir) usage('--dir is required');
   return o;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The browser: the system's Chromium (never one downloaded), driven by puppeteer-core, one browser
+// per visit on the visit's profile folder (a fresh temporary one when none is given).
+
+// Flags this machine's Chromium needs in a test: no display, no GPU (WebGL drawn by SwiftShader), no
+// traffic of its own (QUIC, component and background updates, sync), and a page nobody looks at
+// that keeps its full frame rate and timers and may start sound without a gesture.
+const kChromiumFlags = [
+  '--disable-gpu', '--enable-unsafe-swiftshader', '--disable-quic', '--no-first-run', '--no-default-browser-check',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage',
+  '--disable-background-timer-throttling', '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
+  '--autoplay-policy=no-user-gesture-required', '--mute-audio', '--hide-scrollbars',
+];
+// Chromium needs a moment to start on a busy machine, more when its profile is new; one protocol
+// call it does not answer in this long (a screenshot of a phone's 2532 × 1170 pixels included) is
+// taken as a hung browser.
+const kLaunchTimeoutMs = 60000, kProtocolTimeoutMs = 60000, kNavigateTimeoutMs = 60000;
+// A phone takes this many fingers at once.
+const kMaxTouchPoints = 10;
+const kStderrTailLines = 30;
+
+// The browser to drive: $CHROMIUM, else the first chromium on PATH; null when there is none.
+function isProgram(file) {
+  try { fs.accessSync(file, fs.constants.X_OK); return fs.statSync(file).isFile(); } catch { return false; }
+}
+function findChromium() {
+  if (process.env.CHROMIUM) return isProgram(process.env.CHROMIUM) ? process.env.CHROMIUM : null;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir || '.', name);
+      if (isProgram(file)) return file;
+    }
+  }
+  return null;
+}
+
+// One browser on one page, with what the page said: console messages (the browser's own log
+// entries, a failed download among them, arrive as console messages too) and uncaught exceptions.
+class Tab {
+  static async open({ chromium, viewport, profile = null, extraArgs = [] }) {
+    // The sandbox cannot start as root (as in a container or CI): only then is it turned off.
+    const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+    const browser = await puppeteer.launch({
+      executablePath: chromium, headless: true, userDataDir: profile ?? undefined,
+      args: [...kChromiumFlags, ...(asRoot ? ['--no-sandbox'] : []), `--window-size=${viewport.width},${viewport.height}`, ...extraArgs],
+      defaultViewport: null, timeout: kLaunchTimeoutMs, protocolTimeout: kProtocolTimeoutMs,
+    });
+    const t = new Tab(browser);
+    try {
+      const [page] = await browser.pages();
+      t.page = page ?? await browser.newPage();
+      t.page.on('console', (m) => t.console.push({ type: m.type(), text: m.text(), url: m.location()?.url }));
+      t.page.on('pageerror', (e) => t.exceptions.push({ text: e instanceof Error ? (e.stack || e.message) : String(e) }));
+      t.page.on('error', (e) => t.exceptions.push({ text: `the page crashed (${e.message}); the tail of chromium's standard error:\n${t.stderrTail()}` }));
+      await t.page.setViewport({ width: viewport.width, height: viewport.height, deviceScaleFactor: viewport.deviceScaleFactor ?? 1,
+        isMobile: !!viewport.mobile, hasTouch: !!viewport.touch, isLandscape: viewport.width > viewport.height });
+      if (viewport.touch) {
+        const cdp = await t.page.createCDPSession();
+        await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: kMaxTouchPoints });
+        await cdp.detach();
+      }
+    } catch (e) {
+      await t.close();
+      throw e;
+    }
+    return t;
+  }
+
+  constructor(browser) {
+    this.browser = browser;
+    this.console = [];
+    this.exceptions = [];
+    this.touches = new Map();  // finger id -> { handle, x, y }
+    this.stderr = [];
+    browser.process()?.stderr?.on('data', (d) => {
+      this.stderr.push(...String(d).split('\n').filter(Boolean));
+      if (this.stderr.length > 4 * kStderrTailLines) this.stderr.splice(0, this.stderr.length - kStderrTailLines);
+    });
+  }
+
+  // Without a system bus (as in a container) every start logs the same dbus complaints: noise.
+  stderrTail() { return this.stderr.filter((l) => !/dbus\/(bus|object_proxy)\.cc/.test(l)).slice(-kStderrTailLines).join('\n'); }
+
+  async navigate(url) {
+    const r = await this.page.goto(url, { waitUntil: 'load', timeout: kNavigateTimeoutMs });
+    if (r && !r.ok()) throw new Error(`cannot open ${url}: HTTP ${r.status()}`);
+  }
+
+  // Sets which fingers are down and where, in CSS pixels: {id: {x, y}} for every finger that is to
+  // be down afterwards. Fingers missing from it lift, new ones press, the rest move.
+  async setTouches(fingers) {
+    const next = new Map(Object.entries(fingers).map(([id, p]) => [Number(id), p]));
+    for (const [id, f] of [...this.touches]) {
+      if (!next.has(id)) { this.touches.delete(id); await f.handle.end(); }
+    }
+    for (const [id, p] of next) {
+      const f = this.touches.get(id);
+      if (!f) this.touches.set(id, { handle: await this.page.touchscreen.touchStart(p.x, p.y), x: p.x, y: p.y });
+      else if (f.x !== p.x || f.y !== p.y) { await f.handle.move(p.x, p.y); f.x = p.x; f.y = p.y; }
+    }
+  }
+
+  // Ends the browser (politely, so the profile is written out; puppeteer kills it when that fails).
+  async close() {
+    if (this.closed) return;
+    this.closed = true;
+    await this.browser.close().catch(() => { this.browser.process()?.kill('SIGKILL'); });
+  }
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -135,7 +254,7 @@ function size(n) { return n >= 1e6 ? `${(n / 1e6).toFixed(2)} MB` : `${(n / 1e3)
 
 const kFrameCounter = 'window.ragbrawlTestFrames = 0; (function tick() { window.ragbrawlTestFrames++; requestAnimationFrame(tick); })();';
 
-async function pageFrames(b) { return (await b.evaluate('window.ragbrawlTestFrames ?? 0')) || 0; }
+async function pageFrames(b) { return (await b.page.evaluate('window.ragbrawlTestFrames ?? 0')) || 0; }
 
 // Follows one visit's frames from its navigation on. `check(what)` throws when the page threw,
 // when its frames have stopped for kStallS, or when the visit has passed its hard limit; `figures()`
@@ -164,6 +283,14 @@ class Watch {
     if (e) throw new Error(`${this.label}: the page threw while waiting for ${what}: ${e.text.split('\n').slice(0, 3).join(' | ')}`);
     if (Date.now() - this.lastMove > kStallS * 1000) throw new Error(`${this.label}: the page drew no frame for ${kStallS} s while waiting for ${what} (${this.figures()})`);
     if (Date.now() - this.t0 > this.limitS * 1000) throw new Error(`${this.label}: still waiting for ${what} after ${this.limitS.toFixed(0)} s (${this.figures()})`);
+  }
+  // Waits until `cond()` holds, through check(); a run that has ended while waiting fails at once.
+  async until(what, cond) {
+    while (!(await cond())) {
+      await this.check(`${what} (probes now: ${JSON.stringify(await liveProbes(this.b))})`);
+      if (await this.b.page.evaluate('window.ragbrawlDone === true')) throw new Error(`${this.label}: the run ended while waiting for ${what} (${this.figures()})`);
+      await sleep(200);
+    }
   }
   // Waits until the page has drawn `n` more frames.
   async waitFrames(n, what) {
@@ -225,21 +352,21 @@ function pageUrl(base, params) {
   return `${base}ragbrawl.html?${new URLSearchParams(params)}`;
 }
 
-// The page's own words about trouble: console errors, uncaught exceptions, error log entries
-// (a failed download is one). The browser's own request for a site icon is not the page's.
+// The page's own words about trouble: console errors, uncaught exceptions, the browser's error
+// log entries (a failed download is one). The browser's own request for a site icon is not the page's.
 function troubles(b) {
-  const browsersOwn = (e) => e.source === 'network' && /\/favicon\.ico$/.test(e.url || '');
+  const browsersOwn = (m) => /\/favicon\.ico$/.test(m.url || '');
   return [
-    ...b.console.filter((m) => m.type === 'error' || m.type === 'assert').map((m) => `console.${m.type}: ${m.text}`),
+    ...b.console.filter((m) => (m.type === 'error' || m.type === 'assert') && !browsersOwn(m))
+      .map((m) => `console.${m.type}: ${m.text}${m.url ? ` (${m.url})` : ''}`),
     ...b.exceptions.map((e) => `exception: ${e.text.split('\n')[0]}`),
-    ...b.logEntries.filter((e) => e.level === 'error' && !browsersOwn(e)).map((e) => `${e.source} error: ${e.text}${e.url ? ` (${e.url})` : ''}`),
   ];
 }
 
 // The report, whichever way the page gave it: window.ragbrawlReport, and one console line that
 // holds the JSON object.
 async function readReport(b) {
-  const fromWindow = await b.evaluate('window.ragbrawlReport ?? null');
+  const fromWindow = await b.page.evaluate('window.ragbrawlReport ?? null');
   const line = [...b.console].reverse().find((m) => m.type === 'log' && /^\s*\{[\s\S]*"frames"[\s\S]*\}\s*$/.test(m.text));
   let fromConsole = null;
   if (line) { try { fromConsole = JSON.parse(line.text); } catch { /* a line that only looks like it */ } }
@@ -248,29 +375,30 @@ async function readReport(b) {
 
 // The probes of the running game, when the page offers them.
 async function liveProbes(b) {
-  return b.evaluate('typeof window.ragbrawlProbes === "function" ? window.ragbrawlProbes() : null');
+  return b.page.evaluate('typeof window.ragbrawlProbes === "function" ? window.ragbrawlProbes() : null');
 }
 
 async function shoot(b, opts, label, screen) {
-  const png = await b.screenshot(opts.keepShots ? path.join(opts.keepShots, `${label}-${screen}.png`) : null);
+  const png = await b.page.screenshot(opts.keepShots ? { path: path.join(opts.keepShots, `${label}-${screen}.png`) } : {});
   return png.length;
 }
 
 const kScreenNames = { [kHudWeaponChoice]: 'weapon choice', [kHudFight]: 'fight', [kHudResults]: 'results' };
 
-// Follows an autoplayed run until it ends, or with `untilShots` until the three screens are shot.
+// Follows an autoplayed run until it ends, with `untilShots` until the three screens are shot, with
+// `untilMenu` until the pilot has reached the main menu.
 // The live probes tell the screens: the menu once it has stood a moment, a fight a few seconds
 // in, the results once their panel is up.
-async function followRun(b, watch, { seconds, opts, label, untilShots }) {
+async function followRun(b, watch, { seconds, opts, label, untilShots, untilMenu }) {
   const t0 = Date.now();
   const run = { shots: {}, timeline: [], probesOffered: null, live: null, done: false };
   let menuSince = null, menuSettled = false, fightSince = null, lastScreen = null;
   for (;;) {
-    run.done = await b.evaluate('window.ragbrawlDone === true');
+    run.done = await b.page.evaluate('window.ragbrawlDone === true');
     if (run.done) return run;
     // An exception means the game stopped: waiting on would only run into the time-out.
     await watch.check(`the end of the ${seconds} s run (screens so far: ${run.timeline.join(', ') || 'none'})`);
-    run.probesOffered ??= (await b.evaluate('typeof window.ragbrawlProbes')) === 'function';
+    run.probesOffered ??= (await b.page.evaluate('typeof window.ragbrawlProbes')) === 'function';
     const p = run.probesOffered ? await liveProbes(b) : null;  // null until the game's first frame
     if (p) {
       run.live = p;
@@ -287,6 +415,7 @@ async function followRun(b, watch, { seconds, opts, label, untilShots }) {
       if (!shots.fight && fightSince && Date.now() - fightSince > kFightShotAfterMs) shots.fight = await shoot(b, opts, label, 'fight');
       if (!shots.results && hud === kHudResults) { await sleep(kResultsShotAfterMs); shots.results = await shoot(b, opts, label, 'results'); }
       if (untilShots && shots.menu && shots.fight && shots.results) return run;
+      if (untilMenu && p.menu_ready === 1) return run;
     }
     await sleep(250);
   }
@@ -298,21 +427,20 @@ const kDataWrittenBack = '(() => { const d = typeof Module === "object" && Modul
   + 'return !d || !d.stored || (!d.syncing && !d.pending && !d.timer); })()';
 
 async function dataWrittenBack(b, watch) {
-  while (!(await b.evaluate(kDataWrittenBack))) { await watch.check('the data folder written back to the browser\'s storage'); await sleep(100); }
+  while (!(await b.page.evaluate(kDataWrittenBack))) { await watch.check('the data folder written back to the browser\'s storage'); await sleep(100); }
 }
 
-async function autoplayVisit({ base, profile, viewport, seconds, opts, label, untilShots = false }) {
-  const b = await Browser.launch({ width: viewport.width, height: viewport.height, profile });
+async function autoplayVisit({ base, profile, viewport, seconds, opts, label, untilShots = false, untilMenu = false }) {
+  const b = await Tab.open({ chromium: opts.chromium, viewport, profile });
   try {
-    await b.setViewport(viewport);
-    await b.addInitScript(kFrameCounter);
+    await b.page.evaluateOnNewDocument(kFrameCounter);
     const started = Date.now();
     const watch = new Watch(b, label, kLoadAllowanceS + seconds * kSlowestBrowserFactor);
     await b.navigate(pageUrl(base, { autoplay: 1, seconds, seed: kSeed }));
-    const isolated = await b.evaluate('crossOriginIsolated');
-    const run = await followRun(b, watch, { seconds, opts, label, untilShots });
+    const isolated = await b.page.evaluate('crossOriginIsolated');
+    const run = await followRun(b, watch, { seconds, opts, label, untilShots, untilMenu });
     const { fromWindow, fromConsole, report } = run.done ? await readReport(b) : {};
-    const exitCode = await b.evaluate('window.ragbrawlExitCode ?? null');
+    const exitCode = await b.page.evaluate('window.ragbrawlExitCode ?? null');
     await dataWrittenBack(b, watch);
     return { ...run, report, fromWindow, fromConsole, exitCode, isolated, wall: (Date.now() - started) / 1000, troubles: troubles(b),
              pace: watch.figures() };
@@ -323,12 +451,11 @@ async function autoplayVisit({ base, profile, viewport, seconds, opts, label, un
 
 // A fresh profile in a browser set to `lang`, at `params`: the language the game speaks
 // (the probe text_language, 0 中文, 1 English, 2 Tiếng Việt) once its first frame is drawn.
-async function languageVisit({ base, lang, params }) {
-  const b = await Browser.launch({ width: kDesktop.width, height: kDesktop.height, extraArgs: [`--lang=${lang}`, `--accept-lang=${lang}`] });
+async function languageVisit({ base, lang, params, opts }) {
+  const b = await Tab.open({ chromium: opts.chromium, viewport: kDesktop, extraArgs: [`--lang=${lang}`, `--accept-lang=${lang}`] });
   try {
-    await b.setViewport(kDesktop);
     await b.navigate(pageUrl(base, { seconds: 30, ...params }));
-    const languages = await b.evaluate('JSON.stringify(navigator.languages)');
+    const languages = await b.page.evaluate('JSON.stringify(navigator.languages)');
     const deadline = Date.now() + 90_000;
     for (;;) {
       const p = await liveProbes(b);
@@ -341,22 +468,28 @@ async function languageVisit({ base, lang, params }) {
   }
 }
 
+// Waits until a page expression holds, as long as a page takes to load.
+async function waitForPage(b, expression, what) {
+  await b.page.waitForFunction(expression, { polling: 200, timeout: kLoadAllowanceS * 1000 })
+    .catch((e) => { throw new Error(`waiting for ${what}: ${e.message}`); });
+}
+
 // A second tab on the data of a running game: the game's page with an embedded copy of itself (a
 // frame of the same site shares the tab's storage and its locks). The copy must say so on its page
 // and never start; the first plays on.
-async function secondTabVisit({ base, profile }) {
-  const b = await Browser.launch({ width: kDesktop.width, height: kDesktop.height, profile });
+async function secondTabVisit({ base, profile, opts }) {
+  const b = await Tab.open({ chromium: opts.chromium, viewport: kDesktop, profile });
   try {
     await b.navigate(pageUrl(base, { seconds: kSecondVisitSeconds, seed: kSeed }));
-    await b.waitFor('typeof window.ragbrawlProbes === "function" && window.ragbrawlProbes() !== null', { timeoutMs: kLoadAllowanceS * 1000, what: 'the first tab\'s game' });
-    await b.evaluate(`(() => { const f = document.createElement('iframe'); f.id = 'secondTab';
+    await waitForPage(b, 'typeof window.ragbrawlProbes === "function" && window.ragbrawlProbes() !== null', 'the first tab\'s game');
+    await b.page.evaluate(`(() => { const f = document.createElement('iframe'); f.id = 'secondTab';
       f.src = ${JSON.stringify(pageUrl(base, { seconds: kSecondVisitSeconds, seed: kSeed }))}; document.body.appendChild(f); return true; })()`);
     const frame = "document.getElementById('secondTab').contentWindow";
-    await b.waitFor(`(() => { const w = ${frame}; return !!(w && w.Module && w.Module.ragbrawlSecondTab); })()`, { timeoutMs: kLoadAllowanceS * 1000, what: 'the second tab finding the data held' });
+    await waitForPage(b, `(() => { const w = ${frame}; return !!(w && w.Module && w.Module.ragbrawlSecondTab); })()`, 'the second tab finding the data held');
     await sleep(kSecondTabWatchMs);
-    const started = await b.evaluate(`(() => { const w = ${frame}; return typeof w.ragbrawlProbes === 'function' && w.ragbrawlProbes() !== null; })()`);
-    const says = await b.evaluate(`${frame}.document.body.innerText`);
-    const firstPlays = (await liveProbes(b)) !== null && !(await b.evaluate('window.ragbrawlDone === true && (window.ragbrawlExitCode ?? 0) !== 0'));
+    const started = await b.page.evaluate(`(() => { const w = ${frame}; return typeof w.ragbrawlProbes === 'function' && w.ragbrawlProbes() !== null; })()`);
+    const says = await b.page.evaluate(`${frame}.document.body.innerText`);
+    const firstPlays = (await liveProbes(b)) !== null && !(await b.page.evaluate('window.ragbrawlDone === true && (window.ragbrawlExitCode ?? 0) !== 0'));
     return { started, says, firstPlays, troubles: troubles(b) };
   } finally {
     await b.close();
@@ -364,78 +497,62 @@ async function secondTabVisit({ base, profile }) {
 }
 
 // ------------------------------------------------------------------------------------------------
-// Where a button is: its place in the reference layout, summed down its prefab, then the layout
-// rule (scaled by min(width / 1280, height / 720) about the canvas's centre, y up).
+// Where a button is: the game says where it drew it (window.ragbrawlButton), in its own pixels from
+// the bottom left; the canvas maps them to the page. A button the game does not show (a panel still
+// coming in, the control panel during the count-down) has no place to press: the test waits until
+// it is shown and stands still, as a person would, and fails when it never is.
 
-function referencePosition(name) {
-  const prefab = kButtonPrefabs[name];
-  const file = path.join(root, 'assets', 'prefabs', `${prefab}.json`);
-  const walk = (o, at) => {
-    const p = o.transform?.position || [0, 0, 0];
-    const here = [at[0] + p[0], at[1] + p[1]];
-    if (o.name === name) return here;
-    for (const c of o.children || []) { const r = walk(c, here); if (r) return r; }
-    return null;
-  };
-  const found = walk(JSON.parse(fs.readFileSync(file, 'utf8')), [0, 0]);
-  if (!found) throw new Error(`no object named ${name} in ${path.relative(root, file)}`);
-  return found;
+// A button that has stood within this many of the game's pixels over kButtonStillFrames of the
+// page's frames has finished coming in (a tween carries a rising button further than that a frame).
+const kButtonStillPixels = 1.5, kButtonStillFrames = 3;
+// Longer than any panel's entrance or the match's count-down at a few frames a second.
+const kButtonWaitS = 60;
+
+async function buttonOnPage(b, name) {
+  return b.page.evaluate(`(() => { const c = document.querySelector('canvas');
+    const s = typeof window.ragbrawlButton === 'function' ? window.ragbrawlButton(${JSON.stringify(name)}) : undefined;
+    if (s === undefined) return { missing: true };
+    if (!c || !s || !(s.width > 0 && s.height > 0)) return null;
+    const r = c.getBoundingClientRect();
+    return { x: r.left + s.x * r.width / s.width, y: r.top + (s.height - s.y) * r.height / s.height, gameX: s.x, gameY: s.y }; })()`);
 }
 
-async function screenPoint(b, name) {
-  // The game says where it drew the button (anchored layouts put it at the screen's edges); the
-  // prefab's reference place, scaled by the layout rule, is the fallback for a page without it.
-  const at = await b.evaluate(`(() => { const c = document.querySelector('canvas'); if (!c) return null;
-    const r = c.getBoundingClientRect();
-    const s = typeof window.ragbrawlButton === 'function' ? window.ragbrawlButton(${JSON.stringify(name)}) : null;
-    return { left: r.left, top: r.top, width: r.width, height: r.height, seen: s }; })()`);
-  if (!at || !at.width || !at.height) throw new Error('the page has no canvas with a size');
-  if (at.seen && at.seen.width > 0 && at.seen.height > 0)
-    return { x: at.left + at.seen.x * at.width / at.seen.width, y: at.top + (at.seen.height - at.seen.y) * at.height / at.seen.height };
-  const [rx, ry] = referencePosition(name);
-  const scale = Math.min(at.width / kReferenceWidth, at.height / kReferenceHeight);
-  return { x: at.left + at.width / 2 + rx * scale, y: at.top + at.height / 2 - ry * scale };
+async function screenPoint(b, watch, name) {
+  const t0 = Date.now();
+  let last = null;
+  for (;;) {
+    const at = await buttonOnPage(b, name);
+    if (at?.missing) throw new Error('the page has no window.ragbrawlButton() to say where its buttons are');
+    if (at && last && Math.hypot(at.gameX - last.gameX, at.gameY - last.gameY) <= kButtonStillPixels) return { x: at.x, y: at.y };
+    last = at;
+    const what = `${name} on screen${at ? ', standing still' : ''}`;
+    if (Date.now() - t0 > kButtonWaitS * 1000) throw new Error(`${watch.label}: the game showed no ${what} in ${kButtonWaitS} s (probes now: ${JSON.stringify(await liveProbes(b))}; ${watch.figures()})`);
+    if (at) await watch.waitFrames(kButtonStillFrames, what);
+    else { await watch.check(what); await sleep(100); }
+  }
 }
 
 async function tapWith(b, watch, name, finger = 0) {
-  const p = await screenPoint(b, name);
+  const p = await screenPoint(b, watch, name);
   await b.setTouches({ [finger]: p });
   await watch.waitFrames(kTapFrames, `a tap on ${name}`);
   await b.setTouches({});
-}
-
-// Waits until `cond` holds, failing on the page's first exception or at `deadline`.
-function waiter(b, deadline) {
-  return async (what, cond) => {
-    while (!(await cond())) {
-      if (b.exceptions.length) throw new Error(`the page threw while waiting for ${what}: ${b.exceptions[0].text.split('\n')[0]}`);
-      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (probes now: ${JSON.stringify(await liveProbes(b))})`);
-      await sleep(200);
-    }
-  };
 }
 
 // The touch visit: the stored data of the first visits (tutorial done), no pilot, a phone's
 // screen with real touch events. Play from the menu, start the match, then hold ▶ with one finger
 // while another taps attack.
 async function touchVisit({ base, profile, opts }) {
-  const b = await Browser.launch({ width: kPhone.width, height: kPhone.height, profile });
+  const b = await Tab.open({ chromium: opts.chromium, viewport: kPhone, profile });
   try {
-    await b.setViewport(kPhone);
-    await b.addInitScript(kFrameCounter);
+    await b.page.evaluateOnNewDocument(kFrameCounter);
     const watch = new Watch(b, 'touch', kLoadAllowanceS + kTouchSeconds * kSlowestBrowserFactor);
     await b.navigate(pageUrl(base, { seconds: kTouchSeconds, seed: kSeed }));
     const need = [];
-    if (await b.evaluate('typeof window.ragbrawlProbes') !== 'function') need.push('window.ragbrawlProbes()');
+    if (await b.page.evaluate('typeof window.ragbrawlProbes') !== 'function') need.push('window.ragbrawlProbes()');
     if (need.length) return { missing: need, troubles: troubles(b) };
     const probe = async (name) => (await liveProbes(b))?.[name];
-    const until = async (what, cond) => {
-      while (!(await cond())) {
-        await watch.check(`${what} (probes now: ${JSON.stringify(await liveProbes(b))})`);
-        if (await b.evaluate('window.ragbrawlDone === true')) throw new Error(`the run ended while waiting for ${what} (${watch.figures()})`);
-        await sleep(200);
-      }
-    };
+    const until = (what, cond) => watch.until(what, cond);
     await until('the main menu', async () => (await probe('menu_ready')) === 1);
     await sleep(kMenuShotAfterMs);
     if (opts.keepShots) await shoot(b, opts, 'touch-phone', 'menu');
@@ -447,11 +564,11 @@ async function touchVisit({ base, profile, opts }) {
       await until('the fight', async () => (await probe('hud_screen')) === kHudFight);
     }
     const walk = async () => (await probe('player_walk_distance')) ?? 0;
-    const move = await screenPoint(b, 'ButtonRight');
-    const attack = await screenPoint(b, 'ButtonAttack');
-    // Through the count-down ▶ walks nobody: it is pressed anew until the fighter walks.
-    let presses = 0;
+    // Through the count-down the panel is away: ▶ is pressed once it shows, anew until the fighter
+    // walks (a press held as the panel comes on may be dropped).
+    let presses = 0, move = null;
     for (;;) {
+      move = await screenPoint(b, watch, 'ButtonRight');
       const from = await walk();
       await b.setTouches({ 1: move });
       ++presses;
@@ -460,6 +577,7 @@ async function touchVisit({ base, profile, opts }) {
       await b.setTouches({});
       await watch.waitFrames(2, 'a finger lifted from ▶');
     }
+    const attack = await screenPoint(b, watch, 'ButtonAttack');
     const before = await liveProbes(b);
     const aloneStarted = Date.now();
     await sleep(kAloneS * 1000);
@@ -491,11 +609,11 @@ async function touchVisit({ base, profile, opts }) {
     const after = await liveProbes(b);
     // The fight's frame rate at the phone's size, once the fingers are up (so the hold above keeps
     // its timing), and what the canvas draws.
-    const rate = await b.evaluate(`new Promise((done) => {
+    const rate = await b.page.evaluate(`new Promise((done) => {
       const c = document.querySelector('canvas'); let n = 0; const t0 = performance.now();
       const step = (t) => { ++n; if (t - t0 < ${kRateMs}) requestAnimationFrame(step);
         else done({ fps: n * 1000 / (t - t0), width: c ? c.width : 0, height: c ? c.height : 0 }); };
-      requestAnimationFrame(step); })`, { timeoutMs: kRateMs + 10000 });
+      requestAnimationFrame(step); })`);
     return { before, firstTap, after, rate, presses, taps, heldS: held, walkedAlone, aloneS, pace: watch.figures(), troubles: troubles(b) };
   } finally {
     await b.close();
@@ -506,15 +624,14 @@ async function touchVisit({ base, profile, opts }) {
 // two people. Each takes one half on the join screen, the match starts with the free slots empty,
 // then both walk at once on their own half's buttons, one way and then the other, tapping attack.
 async function versusTouchVisit({ base, profile, opts }) {
-  const b = await Browser.launch({ width: kPhone.width, height: kPhone.height, profile });
+  const b = await Tab.open({ chromium: opts.chromium, viewport: kPhone, profile });
   try {
-    await b.setViewport(kPhone);
-    await b.navigate(pageUrl(base, { seconds: kVersusTouchSeconds, seed: kSeed }));
-    const deadline = Date.now() + (kLoadAllowanceS + kVersusTouchSeconds) * 1000;
-    if (await b.evaluate('typeof window.ragbrawlProbes') !== 'function') return { missing: ['window.ragbrawlProbes()'], troubles: troubles(b) };
-    const probe = async (name) => (await liveProbes(b))?.[name];
-    const until = waiter(b, deadline);
+    await b.page.evaluateOnNewDocument(kFrameCounter);
     const watch = new Watch(b, 'versus touch', kLoadAllowanceS + kVersusTouchSeconds * kSlowestBrowserFactor);
+    await b.navigate(pageUrl(base, { seconds: kVersusTouchSeconds, seed: kSeed }));
+    if (await b.page.evaluate('typeof window.ragbrawlProbes') !== 'function') return { missing: ['window.ragbrawlProbes()'], troubles: troubles(b) };
+    const probe = async (name) => (await liveProbes(b))?.[name];
+    const until = (what, cond) => watch.until(what, cond);
     const tap = (b, name, finger) => tapWith(b, watch, name, finger);
     await until('the main menu', async () => (await probe('menu_ready')) === 1);
     await sleep(kMenuShotAfterMs);
@@ -530,9 +647,9 @@ async function versusTouchVisit({ base, profile, opts }) {
     await tap(b, 'ButtonVersusStart');
     await until('the versus fight', async () => (await probe('versus_fighting')) === 1);
     await sleep(1000);  // the fighters land from their spawn points
-    const before = await liveProbes(b);
     const pts = {};
-    for (const name of kVersusButtons.slice(4)) pts[name] = await screenPoint(b, name);
+    for (const name of kVersusButtons.slice(4)) pts[name] = await screenPoint(b, watch, name);
+    const before = await liveProbes(b);
     // Half 0 walks right and half 1 left, then the other way; each taps its attack now and then.
     for (const [walk0, walk1] of [['ButtonTouch0Right', 'ButtonTouch1Left'], ['ButtonTouch0Left', 'ButtonTouch1Right']]) {
       const steps = 5;
@@ -577,6 +694,18 @@ async function main() {
     console.error(`web_test: ${dir} lacks ${missing.join(', ')}: build the browser build first (scripts/web)`);
     process.exit(2);
   }
+  try {
+    ({ default: puppeteer } = await import('puppeteer-core'));
+  } catch (e) {
+    console.error(`web_test: cannot load puppeteer-core (${e.message.split('\n')[0]}): scripts/web test installs it (npm ci in tools/web)`);
+    process.exit(2);
+  }
+  opts.chromium = findChromium();
+  if (!opts.chromium) {
+    console.error(process.env.CHROMIUM ? `web_test: CHROMIUM names ${process.env.CHROMIUM}, which is no program`
+      : 'web_test: no chromium on PATH: install Debian\'s (apt-get install chromium), or set CHROMIUM to a Chromium to drive');
+    process.exit(2);
+  }
   if (opts.keepShots) fs.mkdirSync(opts.keepShots, { recursive: true });
   const shipped = [...kBuildFiles, ...kOptionalFiles.filter((f) => fs.existsSync(path.join(dir, f)))];
   info('sizes', shipped.map((f) => { const p = path.join(dir, f); return `${f} ${size(fs.statSync(p).size)} (gzip -9 ${size(gzipSize(p))})`; }).join(', '));
@@ -587,11 +716,17 @@ async function main() {
   try {
     await checkServer(server.url);
 
+    const runs = (visit) => !opts.only || opts.only.has(visit);
     // 1. A fresh profile, the pilot through the tutorial and the menu into a match.
     const t0 = Date.now();
-    const v1 = await autoplayVisit({ base: server.url, profile, viewport: kDesktop, seconds: opts.seconds, opts, label: 'desktop' }).catch((e) => ({ error: e }));
     let coins1 = null;
-    if (v1.error) fail('first visit', v1.error.message);
+    const v1 = runs('first') ? await autoplayVisit({ base: server.url, profile, viewport: kDesktop, seconds: opts.seconds, opts, label: 'desktop' }).catch((e) => ({ error: e })) : null;
+    if (!v1) {
+      // The visits chosen alone start where a player who finished the tutorial stands.
+      const setUp = await autoplayVisit({ base: server.url, profile, viewport: kDesktop, seconds: opts.seconds, opts, label: 'set-up', untilMenu: true }).catch((e) => ({ error: e }));
+      if (setUp.error) fail('set-up visit', setUp.error.message);
+      else { coins1 = setUp.live?.coins ?? null; info('set-up visit', `the pilot reached the menu with ${coins1} coins; ${setUp.pace}`); }
+    } else if (v1.error) fail('first visit', v1.error.message);
     else {
       const p = reportProbes(v1.report);
       check('first visit: cross-origin isolated', v1.isolated === true, `crossOriginIsolated ${v1.isolated}`);
@@ -610,8 +745,8 @@ async function main() {
 
     // 2. The same profile again, at a phone's size, until its three screens are shot: the stored
     // coins are what the first visit left (the pilot's coins_start, live or from the report).
-    const v2 = await autoplayVisit({ base: server.url, profile, viewport: kPhone, seconds: kSecondVisitSeconds, opts, label: 'phone', untilShots: true }).catch((e) => ({ error: e }));
-    if (v2.error) fail('second visit', v2.error.message);
+    const v2 = !runs('second') ? null : await autoplayVisit({ base: server.url, profile, viewport: kPhone, seconds: kSecondVisitSeconds, opts, label: 'phone', untilShots: true }).catch((e) => ({ error: e }));
+    if (!v2) { /* not chosen */ } else if (v2.error) fail('second visit', v2.error.message);
     else {
       const p = reportProbes(v2.report) ?? v2.live;
       if (!p) fail('second visit: stored coins', 'neither a report nor live probes to read coins_start from');
@@ -626,8 +761,8 @@ async function main() {
     }
 
     // 3. Several fingers at once on the control panel.
-    const v3 = await touchVisit({ base: server.url, profile, opts }).catch((e) => ({ error: e }));
-    if (v3.error) fail('touch', v3.error.message);
+    const v3 = !runs('touch') ? null : await touchVisit({ base: server.url, profile, opts }).catch((e) => ({ error: e }));
+    if (!v3) { /* not chosen */ } else if (v3.error) fail('touch', v3.error.message);
     else if (v3.missing) fail('touch', `the page lacks ${v3.missing.join(', ')}`);
     else {
       // How much a probe grew while the fingers were down; null when the page does not have it.
@@ -654,21 +789,21 @@ async function main() {
     }
 
     // 4. The language: the browser's own on a fresh profile, or the address's language= option.
-    for (const c of [
+    for (const c of !runs('language') ? [] : [
       { name: 'language: a Vietnamese browser', lang: 'vi-VN', params: {}, want: 2 },
       { name: 'language: a Chinese browser', lang: 'zh-CN', params: {}, want: 0 },
       { name: 'language: a French browser speaks English', lang: 'fr-FR', params: {}, want: 1 },
       { name: 'language: ?language=vi in an English browser', lang: 'en-US', params: { language: 'vi' }, want: 2 },
     ]) {
-      const v = await languageVisit({ base: server.url, ...c }).catch((e) => ({ error: e }));
+      const v = await languageVisit({ base: server.url, ...c, opts }).catch((e) => ({ error: e }));
       if (v.error) fail(c.name, v.error.message);
       else check(c.name, v.language === c.want && v.untranslated === 0 && v.troubles.length === 0,
         `text_language ${v.language} (want ${c.want}), untranslated_texts ${v.untranslated}, navigator.languages ${v.languages}${v.troubles.length ? `; ${v.troubles.slice(0, 3).join(' || ')}` : ''}`);
     }
 
     // 4b. A second tab on the same data says so and does not play.
-    const vTab = await secondTabVisit({ base: server.url, profile }).catch((e) => ({ error: e }));
-    if (vTab.error) fail('second tab', vTab.error.message);
+    const vTab = !runs('tab') ? null : await secondTabVisit({ base: server.url, profile, opts }).catch((e) => ({ error: e }));
+    if (!vTab) { /* not chosen */ } else if (vTab.error) fail('second tab', vTab.error.message);
     else {
       check('second tab: says the game is open elsewhere and does not start', !vTab.started && /already open in another tab/.test(vTab.says),
         `started ${vTab.started}; its page says: ${JSON.stringify(vTab.says.slice(0, 160))}`);
@@ -676,8 +811,8 @@ async function main() {
     }
 
     // 3b. Two people on one touch screen, in versus.
-    const v4 = await versusTouchVisit({ base: server.url, profile, opts }).catch((e) => ({ error: e }));
-    if (v4.error) fail('versus touch', v4.error.message);
+    const v4 = !runs('versus') ? null : await versusTouchVisit({ base: server.url, profile, opts }).catch((e) => ({ error: e }));
+    if (!v4) { /* not chosen */ } else if (v4.error) fail('versus touch', v4.error.message);
     else if (v4.missing) fail('versus touch', `the page lacks ${v4.missing.join(', ')}`);
     else {
       const grew = (slot) => (v4.after[`versus_travel_${slot}`] ?? 0) - (v4.before[`versus_travel_${slot}`] ?? 0);
@@ -688,6 +823,7 @@ async function main() {
 
     // 5. The screenshots, one set per size.
     for (const [label, v] of [['desktop', v1], ['phone', v2]]) {
+      if (!v) continue;
       const name = `screenshots (${label})`;
       if (v.error) { fail(name, 'the visit did not finish'); continue; }
       if (v.timeline.length) info(`screens (${label})`, v.timeline.join(', '));

@@ -176,6 +176,13 @@ void AIController::Update() {
     else if (info->wallNormal != Vector3::zero()) AIJump();
     if (info->isDemo && Random::Range(0, kChanceOutOf) < kShowcaseJumps) AIJump();
 
+    // Down on the ground, it gets up before it walks or strikes: the walking push drags the lying
+    // body along the floor, and a punch or a kick swings it about, against the lift that stands it
+    // up (in the fight lab a respawned opponent took twice the player's time to stand).
+    if (IsDown() && info->isGrounded) {
+        if (step) step->StopRunAnimation();
+        return;
+    }
     if (!specialTarget) {
         bool armed = fighting && fighting->hasWeapon();
         if (!armed && targetWeapon) {
@@ -185,7 +192,10 @@ void AIController::Update() {
             // hopping on the way there is how an opponent gets up onto a ledge at all.
             Vector3 w = targetWeapon->transform()->position();
             Vector3 me = info->mainRig->position();
-            if (w.y > me.y && Mathf::Abs(w.x - me.x) < punchRange) AIJump();
+            // Not while down: one lying under a ledge with a weapon on it jumped into the ledge's
+            // underside every 0.2 s for 20 s (each touch of the ledge's edge gave it its air jump
+            // back), never grounded and so never lifted.
+            if (w.y > me.y && Mathf::Abs(w.x - me.x) < punchRange && !IsDown()) AIJump();
         } else {
             KeepRangeWithStickman();
         }
@@ -305,12 +315,15 @@ bool AIController::Cornered(float way) const {
     return info && info->sinceWall < kCorneredWithin && Vector3::Dot(lastWall_, Vector3::forward() * way) < -kCorneredFacing;
 }
 
+bool AIController::IsDown() const {
+    return info && standingHeight_ > 0 && StanceProbe::HeadAboveFeet(*info) < kDownShare * standingHeight_;
+}
+
 void AIController::JumpUpWhenDownTooLong(float dt) {
     if (standingHeight_ <= 0) standingHeight_ = StanceProbe::HeadAboveFeet(*info);
     // Down on something it can jump from, and not just back from a jump: in the air it is still
     // falling, and only its legs swing.
-    const bool down = StanceProbe::HeadAboveFeet(*info) < kDownShare * standingHeight_;
-    downFor_ = down && info->isGrounded && info->sinceJumped >= kDownJumpAfter ? downFor_ + dt : 0;
+    downFor_ = IsDown() && info->isGrounded && info->sinceJumped >= kDownJumpAfter ? downFor_ + dt : 0;
     if (downFor_ < kDownJumpAfter) return;
     downFor_ = 0;
     AIJump();

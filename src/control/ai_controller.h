@@ -110,6 +110,9 @@ private:
     // A fighter down this long jumps: off whatever holds it (a ledge it hangs from, a wall it is
     // crumpled against), and its legs swing under it in the air.
     void JumpUpWhenDownTooLong(float dt);
+    // The head lower than kDownShare of its standing height above the feet (known from the first
+    // frame it fights on).
+    bool IsDown() const;
     // Backing away from the target into a wall it is touching: it has nowhere to go.
     bool Cornered(float way) const;
     Ref<CharacterHealth> listeningTo_;  // the health whose OnStickmanTakeDamage this listens to

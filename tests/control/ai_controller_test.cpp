@@ -14,6 +14,7 @@
 #include "stickman/character_information.h"
 #include "stickman/character_rotation.h"
 #include "stickman/character_step.h"
+#include "stickman/stance_probe.h"
 #include "support/fighters.h"
 #include "support/support.h"
 #include "weapons/weapon.h"
@@ -177,6 +178,46 @@ TEST_F(Opponent, JumpsForAWeaponThatLiesHigherUp) {
         EXPECT_EQ(ai->targetWeapon.get(), w);
         EXPECT_EQ(me->sinceJumped < 0.05f, c.jumps) << "weapon " << c.alongArena << " along the arena";
     }
+}
+
+// Knocked flat, an unarmed opponent with a weapon lying above it neither walks, nor strikes, nor
+// jumps for the weapon while it lies on the ground: the lift stands it up first. Then it goes on.
+TEST_F(Opponent, LyingOnTheGroundItStandsBeforeItWalksStrikesOrJumpsForAWeapon) {
+    Random::InitState(5);
+    CharacterInformation* me = Spawn(0, 1);
+    CharacterInformation* rival = Spawn(12, 2);
+    AIController* ai = Opponentize(me, {me, rival});
+    ai->startDelay = 1;  // finds its feet (and its standing height) first
+    Frames(70);
+    const float standing = StanceProbe::HeadAboveFeet(*me);
+    ASSERT_GT(standing, 1.5f);
+    Weapon* w = DropWeapon(me->mainRig->position() + Vector3{0, 2, 0.5f});
+    w->body()->isKinematic = true;
+    // Flat on its back along the floor.
+    me->transform()->SetPositionAndRotation({0, 0.25f, 0}, Quaternion::Euler(-90, 0, 0));
+    auto* fighting = me->GetComponent<CharacterFighting>();
+    auto* step = me->GetComponent<CharacterStep>();
+    int lyingFrames = 0, jumpsLying = 0;
+    float upAfter = -1;
+    for (int frame = 0; frame < 180 && upAfter < 0; ++frame) {
+        const float jumpedBefore = me->sinceJumped;
+        Frames(1);
+        const bool down = StanceProbe::HeadAboveFeet(*me) < StanceProbe::kUprightShare * standing;
+        if (down && me->isGrounded) {
+            ++lyingFrames;
+            EXPECT_FALSE(step->running) << "frame " << frame << ": walking while lying";
+            EXPECT_GT(fighting->sincePunch, 0.1f) << "frame " << frame << ": a blow struck while lying";
+            if (me->sinceJumped < jumpedBefore) ++jumpsLying;
+        }
+        if (!down && me->isGrounded) upAfter = frame / 60.0f;
+    }
+    EXPECT_GE(lyingFrames, 3) << "it did lie on the ground";
+    // A jump for the weapon could come every fifth of a second; only a random one (3 in 1000 a frame) may.
+    EXPECT_LE(jumpsLying, 1);
+    ASSERT_GE(upAfter, 0) << "it stood up within 3 s";
+    EXPECT_LT(upAfter, 1.5f) << "seconds to stand";
+    Frames(30);
+    EXPECT_TRUE(step->running || me->sinceJumped < 0.5f) << "standing again, it goes for the weapon";
 }
 
 TEST_F(Opponent, NeverJumpsTwiceWithinAFifthOfASecond) {

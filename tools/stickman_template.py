@@ -88,6 +88,13 @@ TUNING = {
     # carried the body over a ledge: at 1800 the lab's platform jump ends hanging from its edge.
     "jumpForceMultiplier": 14,
     "gravityForceMultiplayer": 1700,
+    # Every jump starts the air's growing gravity at half of this. A jump from the ground starts it
+    # again at 0 (the fighter is still grounded at the next step), so this shapes only the air jump:
+    # from 0.75 on the legs are pulled down at once, where at the usual 0.25 a fighter jumping again
+    # in the air was left doubled up or tilted half the time. Over twelve 600 s autoplay runs the
+    # opponents spent 0.19 of their time down at 0.5 (seeds 1-3: 0.19 / 0.21 / 0.16), 0.15 at 1.5
+    # (0.12 / 0.17 / 0.14; at most 0.20), the player 0.11 and 0.09; the fight lab is the same.
+    "jumpTime": 1.5,
     # The swing: fast enough that a hand meets a body above the 5-unit hit speed inside the first
     # 0.2 s; the hit's push (aim x 15 x 75 x limbForce, halved, as an impulse) knocks a fighter
     # back a step without throwing it across the arena: at 0.03 (17 units/s on a one-kilogram head)
@@ -315,7 +322,7 @@ def build():
         {"type": "CharacterMovement", "id": "Movement", "rigsToMove": {"ref": "HipBody"},
          "rigsToDown": [{"ref": "HipBody"}, {"ref": "TorsoBody"}],
          "forceMultiplier": TUNING["forceMultiplier"], "jumpForceMultiplier": TUNING["jumpForceMultiplier"],
-         "standing": {"ref": "Standing"}, "info": {"ref": "root"}},
+         "jumpTime": TUNING["jumpTime"], "standing": {"ref": "Standing"}, "info": {"ref": "root"}},
         {"type": "CharacterFighting", "id": "Fighting", "aimHelper": {"ref": "Aim"},
          "leftHand": {"ref": "HandLBody"}, "rightHand": {"ref": "HandRBody"}, "leftKnee": {"ref": "KneeLBody"},
          "rightKnee": {"ref": "KneeRBody"}, "rightElbow": {"ref": "ElbowRBody"}, "torso": {"ref": "TorsoBody"},

@@ -121,6 +121,10 @@ private:
     float standingHeight_ = 0;          // the head above the feet, standing, as first seen
     float downFor_ = 0;                 // seconds on end the head has been low
     float breakingOutFor_ = 0;          // seconds left of a break out of a corner
+    float reachingFor_ = 0;             // seconds on end the weapon sought has lain above it
+    Ref<Weapon> outOfReach_;            // a weapon it gave up reaching for...
+    float outOfReachFor_ = 0;           // ...and the seconds left before it counts again
+    bool unsticking_ = false;           // the jump under way is JumpUpWhenDownTooLong's
 };
 
 }  // namespace rb

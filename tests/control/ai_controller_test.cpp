@@ -212,12 +212,44 @@ TEST_F(Opponent, LyingOnTheGroundItStandsBeforeItWalksStrikesOrJumpsForAWeapon) 
         if (!down && me->isGrounded) upAfter = frame / 60.0f;
     }
     EXPECT_GE(lyingFrames, 3) << "it did lie on the ground";
-    // A jump for the weapon could come every fifth of a second; only a random one (3 in 1000 a frame) may.
+    // A jump for the weapon could come every fifth of a second; only the one for lying too long may.
     EXPECT_LE(jumpsLying, 1);
     ASSERT_GE(upAfter, 0) << "it stood up within 3 s";
     EXPECT_LT(upAfter, 1.5f) << "seconds to stand";
     Frames(30);
     EXPECT_TRUE(step->running || me->sinceJumped < 0.5f) << "standing again, it goes for the weapon";
+}
+
+// A weapon on a slab right over its head: jumping for it only bumps the slab's underside. After a
+// few seconds of that the opponent leaves the weapon and goes for its rival; later it tries again.
+TEST_F(Opponent, LeavesAWeaponItCannotReachForAWhile) {
+    Random::InitState(5);
+    CharacterInformation* me = Spawn(0, 1);
+    CharacterInformation* rival = Spawn(9, 2);
+    GameObject* slab = GameObject::Create("Slab");
+    slab->tag = "Ground";
+    slab->transform()->SetPosition({0, 2.45f, 0});
+    slab->AddComponent<BoxCollider>()->size = {1, 0.3f, 3};
+    AIController* ai = Opponentize(me, {me, rival});
+    ai->startDelay = 1;
+    Frames(70);
+    Weapon* w = DropWeapon({0, 2.8f, 0});
+    w->body()->isKinematic = true;
+    Frames(1);
+    ASSERT_EQ(ai->targetWeapon.get(), w);
+    float gaveUpAt = -1, soughtAgainAt = -1;
+    for (int frame = 1; frame < 60 * 20 && soughtAgainAt < 0; ++frame) {
+        Frames(1);
+        const float t = frame / 60.0f;
+        if (gaveUpAt < 0 && ai->targetWeapon.get() != w) gaveUpAt = t;
+        if (gaveUpAt >= 0 && ai->targetWeapon.get() == w) soughtAgainAt = t;
+    }
+    ASSERT_GE(gaveUpAt, 0) << "it never left the weapon";
+    EXPECT_GT(gaveUpAt, 3.5f);
+    EXPECT_LT(gaveUpAt, 6.0f) << "seconds spent jumping into the slab";
+    ASSERT_GE(soughtAgainAt, 0);
+    EXPECT_GT(soughtAgainAt - gaveUpAt, 9.0f) << "left alone for a while";
+    EXPECT_FALSE(w->owner) << "nobody reached it";
 }
 
 TEST_F(Opponent, NeverJumpsTwiceWithinAFifthOfASecond) {

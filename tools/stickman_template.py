@@ -56,24 +56,32 @@ TUNING = {
     # straight from point to point. It climbs steeply just below the standing distance (1.85), so
     # the lift's share of the step time (it is an acceleration times the step) matters little: at
     # the wave change's 1/120 step the figure sinks a few centimetres instead of sitting down. Lying
-    # (the head within 1.2 of the ground) it pulls the chest up at five times what carries the
-    # figure, and a bent one (the head at 1.7) is caught at three: at 8000 throughout a
-    # knocked-down fighter took 0.5 s (median) to 2-3 s (p90) to stand in the fight lab, now
-    # 0.3-0.4 s and 0.8-1.3 s. From 1.8 up it is as it was: more there lifts a standing fighter
-    # onto its toes (its feet lose the ground now and then), and 10000 at 1.75 sets it swaying.
-    "standForceCurve": [[0, 14000], [1.5, 14000], [1.7, 8000], [1.8, 4000], [1.9, 2000], [2.1, 0]],
-    "kneeForce": [0, -20, 0],
+    # (the head within 1.5 of the ground) it pulls the chest up at seven times what carries the
+    # figure, and a bent one (the head at 1.7) is caught at four: at 8000 throughout a
+    # knocked-down fighter took 0.5 s (median) to 2-3 s (p90) to stand in the fight lab, at 14000
+    # and 8000 0.3-0.4 s and 0.8-1.3 s, now 0.27-0.3 s and 0.7-1.0 s. From 1.8 up it is as it
+    # was: more there lifts a standing fighter onto its toes (its feet lose the ground now and
+    # then), and 10000 at 1.75 sets it swaying.
+    "standForceCurve": [[0, 20000], [1.5, 20000], [1.7, 10000], [1.8, 4000], [1.9, 2000], [2.1, 0]],
+    # Steady pulls on the shins while the fighter is on (or just off) the ground: its feet stay
+    # under it, so a shove or a landing tips it less. Over 36 fight-lab seeds the living fighters
+    # stood 0.86 of the time at 20, 0.88 at 40, 0.89-0.90 at 60; at 70 an idle fighter shuffles
+    # off (1.7 units in a minute) and at 80 the legs no longer take turns.
+    "kneeForce": [0, -60, 0],
     "rotationForce": 10000,
     # The knee push along the legs' lean (x 10000 x balanceForce): at 1 an idle fighter shuffled
     # 1.8 units in 20 s; at 0.1 it stands its ground (0.2) and still walks and recovers.
     "balanceForce": 0.1,
     # The legs' swing, an acceleration on the thighs: 2000 spread them by 2 degrees against their
-    # weight and the knee forces, so they never switched; 40000 with a 15-degree switch spread swings
-    # them 2.5-3 times a second (the switch time caps it at 3.3).
-    "stepTorque": 40000,
+    # weight and the knee forces, so they never switched; 40000 with a 15-degree switch spread swung
+    # them 2.5-3 times a second (the switch time caps it at 3.3), but against the shins' pull of 60
+    # only half a time: 60000 swings them 2.9 times a second again.
+    "stepTorque": 60000,
     "legAngle": 15,
     "armPull": 300,
-    "forceMultiplier": 200,
+    # The walking push on every body (the hip gets 700 more): the shins' pull drags the feet, and
+    # at 200 the lab's walk fell from 2.44 to 2.0-2.2 units/s; at 250 it is 2.33.
+    "forceMultiplier": 250,
     # The jump: 14 lifts the feet 3.2 units (the lab's platform is 2.5 up). The air's growing gravity
     # pulls only the legs (see noAirGravity); at 1700 it brings them down 1.27 s after take-off
     # and rights a fighter tumbling in the air (at 700: 1.27 s with every body pulled, 1.43 with the
@@ -82,6 +90,13 @@ TUNING = {
     # carried the body over a ledge: at 1800 the lab's platform jump ends hanging from its edge.
     "jumpForceMultiplier": 14,
     "gravityForceMultiplayer": 1700,
+    # Every jump starts the air's growing gravity at half of this. A jump from the ground starts it
+    # again at 0 (the fighter is still grounded at the next step), so this shapes only the air jump:
+    # from 0.75 on the legs are pulled down at once, where at the usual 0.25 a fighter jumping again
+    # in the air was left doubled up or tilted half the time. Over twelve 600 s autoplay runs the
+    # opponents spent 0.19 of their time down at 0.5 (seeds 1-3: 0.19 / 0.21 / 0.16), 0.15 at 1.5
+    # (0.12 / 0.17 / 0.14; at most 0.20), the player 0.11 and 0.09; the fight lab is the same.
+    "jumpTime": 1.5,
     # The swing: fast enough that a hand meets a body above the 5-unit hit speed inside the first
     # 0.2 s; the hit's push (aim x 15 x 75 x limbForce, halved, as an impulse) knocks a fighter
     # back a step without throwing it across the arena: at 0.03 (17 units/s on a one-kilogram head)
@@ -309,7 +324,7 @@ def build():
         {"type": "CharacterMovement", "id": "Movement", "rigsToMove": {"ref": "HipBody"},
          "rigsToDown": [{"ref": "HipBody"}, {"ref": "TorsoBody"}],
          "forceMultiplier": TUNING["forceMultiplier"], "jumpForceMultiplier": TUNING["jumpForceMultiplier"],
-         "standing": {"ref": "Standing"}, "info": {"ref": "root"}},
+         "jumpTime": TUNING["jumpTime"], "standing": {"ref": "Standing"}, "info": {"ref": "root"}},
         {"type": "CharacterFighting", "id": "Fighting", "aimHelper": {"ref": "Aim"},
          "leftHand": {"ref": "HandLBody"}, "rightHand": {"ref": "HandRBody"}, "leftKnee": {"ref": "KneeLBody"},
          "rightKnee": {"ref": "KneeRBody"}, "rightElbow": {"ref": "ElbowRBody"}, "torso": {"ref": "TorsoBody"},

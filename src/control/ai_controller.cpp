@@ -46,11 +46,16 @@ constexpr float kWeaponReach = 1000;
 // tries again this often.
 constexpr float kDownShare = 0.75f;
 constexpr float kDownJumpAfter = 1.0f;
+// Slower than this (units/s) it is held up by whatever it lies on.
+constexpr float kHeldStillBelow = 0.5f;
 // A wall touched this recently, with its face toward the way the opponent would back away, corners it.
 constexpr float kCorneredWithin = 0.5f;
 constexpr float kCorneredFacing = 0.5f;
 // ... and then walks toward its target, and past it, this long.
 constexpr float kBreakOutFor = 1.5f;
+// Jumping this long for a weapon above without getting it, it leaves that weapon alone this long.
+constexpr float kReachForAtMost = 4.0f;
+constexpr float kLeaveOutOfReachFor = 10.0f;
 // Fists do not reach a target this much higher or lower.
 constexpr float kOutOfReachAbove = 0.8f;
 
@@ -149,6 +154,7 @@ void AIController::Update() {
     }
     if (!info->isAlive || !info->mainRig) return;
 
+    outOfReachFor_ = std::max(0.0f, outOfReachFor_ - dt);
     if (!(fighting && fighting->hasWeapon())) targetWeapon = GetTargetWeapon();
     if (!Fightable(targetEnemy)) {
         targetEnemy = GetNearestTargetEnemy();
@@ -176,6 +182,13 @@ void AIController::Update() {
     else if (info->wallNormal != Vector3::zero()) AIJump();
     if (info->isDemo && Random::Range(0, kChanceOutOf) < kShowcaseJumps) AIJump();
 
+    // Down on the ground, it gets up before it walks or strikes: the walking push drags the lying
+    // body along the floor, and a punch or a kick swings it about, against the lift that stands it
+    // up (in the fight lab a respawned opponent took twice the player's time to stand).
+    if (IsDown() && info->isGrounded) {
+        if (step) step->StopRunAnimation();
+        return;
+    }
     if (!specialTarget) {
         bool armed = fighting && fighting->hasWeapon();
         if (!armed && targetWeapon) {
@@ -185,8 +198,19 @@ void AIController::Update() {
             // hopping on the way there is how an opponent gets up onto a ledge at all.
             Vector3 w = targetWeapon->transform()->position();
             Vector3 me = info->mainRig->position();
-            if (w.y > me.y && Mathf::Abs(w.x - me.x) < punchRange) AIJump();
+            const bool above = w.y > me.y && Mathf::Abs(w.x - me.x) < punchRange;
+            if (above) AIJump();
+            // Jumping for it this long without getting there, it is out of reach (under the ledge it
+            // lies on, the fighter only hits the ledge's underside and falls back, for as long as
+            // the weapon lies there): it leaves that weapon for a while and fights.
+            reachingFor_ = above ? reachingFor_ + dt : 0;
+            if (reachingFor_ > kReachForAtMost) {
+                outOfReach_ = targetWeapon;
+                outOfReachFor_ = kLeaveOutOfReachFor;
+                reachingFor_ = 0;
+            }
         } else {
+            reachingFor_ = 0;
             KeepRangeWithStickman();
         }
     }
@@ -220,6 +244,7 @@ Weapon* AIController::GetTargetWeapon() const {
     for (Weapon* w : FindObjectsOfType<Weapon>()) {
         // A spent weapon lies there only for its last second before it goes: not worth the walk.
         if (w->owner || w->currentAmmo < 1) continue;
+        if (w == outOfReach_.get() && outOfReachFor_ > 0) continue;
         Vector3 p = w->transform()->position();
         if (!(p.y > kFallenOutBelow)) continue;
         float d = Vector3::Distance(p, me);
@@ -305,15 +330,23 @@ bool AIController::Cornered(float way) const {
     return info && info->sinceWall < kCorneredWithin && Vector3::Dot(lastWall_, Vector3::forward() * way) < -kCorneredFacing;
 }
 
+bool AIController::IsDown() const {
+    return info && standingHeight_ > 0 && StanceProbe::HeadAboveFeet(*info) < kDownShare * standingHeight_;
+}
+
 void AIController::JumpUpWhenDownTooLong(float dt) {
     if (standingHeight_ <= 0) standingHeight_ = StanceProbe::HeadAboveFeet(*info);
     // Down on something it can jump from, and not just back from a jump: in the air it is still
-    // falling, and only its legs swing.
-    const bool down = StanceProbe::HeadAboveFeet(*info) < kDownShare * standingHeight_;
-    downFor_ = down && info->isGrounded && info->sinceJumped >= kDownJumpAfter ? downFor_ + dt : 0;
+    // falling, and only its legs swing. Held still off the ground (caught on a ledge's corner or a
+    // hazard, lying on a crate) counts too, and it jumps off that as off the ground.
+    const bool heldStill = !info->isGrounded && info->mainRig->velocity().magnitude() < kHeldStillBelow;
+    downFor_ = IsDown() && (info->isGrounded || heldStill) && info->sinceJumped >= kDownJumpAfter ? downFor_ + dt : 0;
     if (downFor_ < kDownJumpAfter) return;
     downFor_ = 0;
+    if (heldStill) info->jumpTick = std::max(info->jumpTick, 1);
+    unsticking_ = true;
     AIJump();
+    unsticking_ = false;
 }
 
 void AIController::CheckWallToJump(float /*side*/) {
@@ -345,6 +378,13 @@ void AIController::ForgetWallJumpedFrom() {
 }
 
 void AIController::AIJump() {
+    // Down (lying, doubled up, tumbling), a jump throws the ragdoll flat into the air, where nothing
+    // lifts it, and it comes down as it went up: in the matches two in five of the opponents' jumps
+    // were made down, and four in five of those ended down. Pinned under a ledge it jumped into
+    // the ledge's underside every fifth of a second for 20 s (each touch of the ledge's edge gave
+    // it its air jump back), never grounded and so never lifted. Down, only the jump for having
+    // been down too long is made (JumpUpWhenDownTooLong).
+    if (IsDown() && !unsticking_) return;
     if (!info || info->sinceJumped < kJumpGuard) return;
     CharacterInformation& s = *info;
     // A jump from the ground beside a wall goes up along it just the same.

@@ -110,6 +110,9 @@ private:
     // A fighter down this long jumps: off whatever holds it (a ledge it hangs from, a wall it is
     // crumpled against), and its legs swing under it in the air.
     void JumpUpWhenDownTooLong(float dt);
+    // The head lower than kDownShare of its standing height above the feet (known from the first
+    // frame it fights on).
+    bool IsDown() const;
     // Backing away from the target into a wall it is touching: it has nowhere to go.
     bool Cornered(float way) const;
     Ref<CharacterHealth> listeningTo_;  // the health whose OnStickmanTakeDamage this listens to
@@ -118,6 +121,10 @@ private:
     float standingHeight_ = 0;          // the head above the feet, standing, as first seen
     float downFor_ = 0;                 // seconds on end the head has been low
     float breakingOutFor_ = 0;          // seconds left of a break out of a corner
+    float reachingFor_ = 0;             // seconds on end the weapon sought has lain above it
+    Ref<Weapon> outOfReach_;            // a weapon it gave up reaching for...
+    float outOfReachFor_ = 0;           // ...and the seconds left before it counts again
+    bool unsticking_ = false;           // the jump under way is JumpUpWhenDownTooLong's
 };
 
 }  // namespace rb

@@ -14,6 +14,7 @@
 #include "stickman/character_information.h"
 #include "stickman/character_rotation.h"
 #include "stickman/character_step.h"
+#include "stickman/stance_probe.h"
 #include "support/fighters.h"
 #include "support/support.h"
 #include "weapons/weapon.h"
@@ -177,6 +178,78 @@ TEST_F(Opponent, JumpsForAWeaponThatLiesHigherUp) {
         EXPECT_EQ(ai->targetWeapon.get(), w);
         EXPECT_EQ(me->sinceJumped < 0.05f, c.jumps) << "weapon " << c.alongArena << " along the arena";
     }
+}
+
+// Knocked flat, an unarmed opponent with a weapon lying above it neither walks, nor strikes, nor
+// jumps for the weapon while it lies on the ground: the lift stands it up first. Then it goes on.
+TEST_F(Opponent, LyingOnTheGroundItStandsBeforeItWalksStrikesOrJumpsForAWeapon) {
+    Random::InitState(5);
+    CharacterInformation* me = Spawn(0, 1);
+    CharacterInformation* rival = Spawn(12, 2);
+    AIController* ai = Opponentize(me, {me, rival});
+    ai->startDelay = 1;  // finds its feet (and its standing height) first
+    Frames(70);
+    const float standing = StanceProbe::HeadAboveFeet(*me);
+    ASSERT_GT(standing, 1.5f);
+    Weapon* w = DropWeapon(me->mainRig->position() + Vector3{0, 2, 0.5f});
+    w->body()->isKinematic = true;
+    // Flat on its back along the floor.
+    me->transform()->SetPositionAndRotation({0, 0.25f, 0}, Quaternion::Euler(-90, 0, 0));
+    auto* fighting = me->GetComponent<CharacterFighting>();
+    auto* step = me->GetComponent<CharacterStep>();
+    int lyingFrames = 0, jumpsLying = 0;
+    float upAfter = -1;
+    for (int frame = 0; frame < 180 && upAfter < 0; ++frame) {
+        const float jumpedBefore = me->sinceJumped;
+        Frames(1);
+        const bool down = StanceProbe::HeadAboveFeet(*me) < StanceProbe::kUprightShare * standing;
+        if (down && me->isGrounded) {
+            ++lyingFrames;
+            EXPECT_FALSE(step->running) << "frame " << frame << ": walking while lying";
+            EXPECT_GT(fighting->sincePunch, 0.1f) << "frame " << frame << ": a blow struck while lying";
+            if (me->sinceJumped < jumpedBefore) ++jumpsLying;
+        }
+        if (!down && me->isGrounded) upAfter = frame / 60.0f;
+    }
+    EXPECT_GE(lyingFrames, 3) << "it did lie on the ground";
+    // A jump for the weapon could come every fifth of a second; only the one for lying too long may.
+    EXPECT_LE(jumpsLying, 1);
+    ASSERT_GE(upAfter, 0) << "it stood up within 3 s";
+    EXPECT_LT(upAfter, 1.5f) << "seconds to stand";
+    Frames(30);
+    EXPECT_TRUE(step->running || me->sinceJumped < 0.5f) << "standing again, it goes for the weapon";
+}
+
+// A weapon on a slab right over its head: jumping for it only bumps the slab's underside. After a
+// few seconds of that the opponent leaves the weapon and goes for its rival; later it tries again.
+TEST_F(Opponent, LeavesAWeaponItCannotReachForAWhile) {
+    Random::InitState(5);
+    CharacterInformation* me = Spawn(0, 1);
+    CharacterInformation* rival = Spawn(9, 2);
+    GameObject* slab = GameObject::Create("Slab");
+    slab->tag = "Ground";
+    slab->transform()->SetPosition({0, 2.45f, 0});
+    slab->AddComponent<BoxCollider>()->size = {1, 0.3f, 3};
+    AIController* ai = Opponentize(me, {me, rival});
+    ai->startDelay = 1;
+    Frames(70);
+    Weapon* w = DropWeapon({0, 2.8f, 0});
+    w->body()->isKinematic = true;
+    Frames(1);
+    ASSERT_EQ(ai->targetWeapon.get(), w);
+    float gaveUpAt = -1, soughtAgainAt = -1;
+    for (int frame = 1; frame < 60 * 20 && soughtAgainAt < 0; ++frame) {
+        Frames(1);
+        const float t = frame / 60.0f;
+        if (gaveUpAt < 0 && ai->targetWeapon.get() != w) gaveUpAt = t;
+        if (gaveUpAt >= 0 && ai->targetWeapon.get() == w) soughtAgainAt = t;
+    }
+    ASSERT_GE(gaveUpAt, 0) << "it never left the weapon";
+    EXPECT_GT(gaveUpAt, 3.5f);
+    EXPECT_LT(gaveUpAt, 6.0f) << "seconds spent jumping into the slab";
+    ASSERT_GE(soughtAgainAt, 0);
+    EXPECT_GT(soughtAgainAt - gaveUpAt, 9.0f) << "left alone for a while";
+    EXPECT_FALSE(w->owner) << "nobody reached it";
 }
 
 TEST_F(Opponent, NeverJumpsTwiceWithinAFifthOfASecond) {

@@ -144,6 +144,7 @@ TEST_F(Stickmen, JumpSetsEveryBodysVerticalSpeed) {
         CharacterInformation* s = Spawn({0, 3, 0}, 0);
         Frames(1);
         s->characterMovement->jumpForceMultiplier = J;
+        s->characterMovement->jumpTime = 0.6f;
         for (auto& r : s->rigidbodies) r->SetVelocity({0, -7, 0.5f});  // falling fast
         s->wallNormal = c.wall;
         s->characterMovement->Jump(c.force, c.wallJump);
@@ -152,7 +153,7 @@ TEST_F(Stickmen, JumpSetsEveryBodysVerticalSpeed) {
             EXPECT_NEAR(r->velocity().z, 0.5f + c.along, 1e-3) << r->gameObject()->name;
         }
         EXPECT_EQ(s->wallNormal, Vector3::zero()) << "a wall serves one jump";
-        EXPECT_FLOAT_EQ(s->characterMovement->standing->gravity, 0.25f);
+        EXPECT_FLOAT_EQ(s->characterMovement->standing->gravity, 0.3f) << "half the jump time";
     }
 }
 

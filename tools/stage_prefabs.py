@@ -179,7 +179,7 @@ def stages():
         .platform("Sign", 3.2, 3.8, 2.8)
         .falling("Plank", 1.3, 4.8, 1.0)
         .platform("Antenna", -6.0, 5.6, 2.4)
-        .turret("Turret", -2.0, 4.5 - TURRET_DROP)
+        .turret("Turret", -6.0, 5.3 - TURRET_DROP)
         .spawn((3.0, 0), (7.3, 1.2), (-0.4, 0), (-3.6, 0)))
 
     # ---- desert: dunes and mesas in the heat; buried saws, sun-baked plates ----
@@ -255,7 +255,7 @@ def stages():
         .platform("Catwalk", 0, 4.8, 4.0)
         .platform("MastDeck", -6.6, 2.6, 2.4)
         .platform("Lookout", -3.6, 5.0, 2.4)
-        .turret("TurretLeft", 2.6, 6.6, cable=True).turret("TurretRight", -6.6, 6.6, cable=True)
+        .turret("TurretLeft", 6.2, 6.6, cable=True).turret("TurretRight", -6.6, 6.6, cable=True)
         .spawn((1.2, 0), (-1.2, 0), (3.9, 0), (-4.0, 0)))
 
     (add("Pass", 11, "snow")

@@ -169,7 +169,7 @@ def stages():
         .ground("StepRightLow", -4.4, -INNER, 1.2).ground("StepRightHigh", -2.6, -4.4, 2.4)
         .platform("Bar", 0, 4.7, 3.6)
         .falling("ScaffoldLeft", 5.7, 5.0, 2.2).falling("ScaffoldRight", -5.7, 5.0, 2.2)
-        .saw("Saw", (5.0, -1.2), (5.0, 1.2))
+        .saw("Saw", (0.05, -1.4), (0.05, 1.4))
         .spawn((5.2, 1.2), (-5.2, 1.2), (7.0, 1.2), (-7.0, 1.2)))
 
     (add("Rooftops", 3, "city")
@@ -189,7 +189,7 @@ def stages():
         .platform("SideLeft", 3.2, 3.0, 2.4).platform("SideRight", -3.2, 3.0, 2.4)
         .platform("Crest", 0, 5.0, 3.2)
         .platform("PerchLeft", 3.8, 6.2, 2.0).platform("PerchRight", -3.8, 6.2, 2.0)
-        .saw("Saw", (5.3, -1.0), (5.3, 1.0))
+        .saw("Saw", (3.3, 2.1), (3.3, 2.9))
         .spawn((4.8, 1.2), (-4.8, 1.2), (7.3, 1.2), (-7.3, 1.2)))
 
     (add("Mesa", 4, "desert")

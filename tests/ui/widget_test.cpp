@@ -294,8 +294,7 @@ TEST_F(Gui, ImmediateButtonKeepsItsTouchFromTheWidgetsUnderIt) {
 
 using Scroll = World;
 
-// The wheel's step: a vertical list of ten 100-high rows in a 300-high clip moves by whole steps,
-// at most a step past either end, and springs back there.
+// A vertical list of ten 100-high rows, each taking touches, in a 300-high clip.
 GameObject* MakeList(GameObject* root, UIScrollView** out) {
     GameObject* view = GameObject::Create("List", root->transform());
     auto* panel = view->AddComponent<UIPanel>();
@@ -331,22 +330,11 @@ TEST_F(Scroll, AScriptsWheelScrollsTheListUnderThePointer) {
     EXPECT_NEAR(content->transform()->localPosition().y, start + 80, 1e-3) << "the pointer off the list";
 }
 
+// The wheel's step: the list moves by whole steps, at most a step past either end, and springs back
+// there.
 TEST_F(Scroll, TheWheelStepsAListWithinItsEnds) {
-    GameObject* root = Root();
-    GameObject* view = GameObject::Create("List", root->transform());
-    auto* panel = view->AddComponent<UIPanel>();
-    panel->clipping = true;
-    panel->clipSize = {300, 300};
-    auto* sv = view->AddComponent<UIScrollView>();
-    GameObject* content = GameObject::Create("Content", view->transform());
-    for (int i = 0; i < 10; ++i) {
-        GameObject* row = GameObject::Create("Row", content->transform());
-        row->transform()->SetLocalPosition({0, 100.0f - 100.0f * static_cast<float>(i), 0});
-        auto* s = row->AddComponent<UISprite>();
-        s->spriteName = "white";
-        s->width = 280;
-        s->height = 100;
-    }
+    UIScrollView* sv = nullptr;
+    GameObject* content = MakeList(Root(), &sv);
     Frames(1);
     sv->ResetPosition();
     Frames(1);

@@ -25,6 +25,8 @@ The rules the tables keep (the generator refuses a stage that breaks one):
   gives way is never the only way up.
 - A platform over a walkable surface leaves 2.3 or more of head room (a fighter is 2.0 tall), so
   there are no pockets to get stuck in; low ledges are blocks down to the floor.
+- A saw runs sunk in solid ground or riding a platform, and no blade shows under what carries it
+  (a blade under a thin platform would cut the heads of those walking beneath).
 - Spawn points are where a fighter's root goes when a match starts and where its hip goes at a
   wave change, and the match lowers any above y = 2.5 to 2.5: each stands 1.15 above solid ground
   whose top is no higher than 1.35, with 3.2 of head room, clear of every hazard's reach and out
@@ -71,7 +73,9 @@ SPAWN_GROUND_MAX = SPAWN_CEILING - SPAWN_ABOVE
 MIN_FOOTING = 0.6      # the narrowest stretch a fighter stands on
 TOP_SURFACE = 6.4      # a fighter standing higher would be under the HUD
 SAW_RADIUS = 0.6       # Saw.json's sphere
-SAW_SUNK = 0.2         # a saw runs with its hub this near the top of what it is sunk in
+SAW_SUNK = 0.2         # a saw runs with its hub this near the top of what it is sunk in, or above it
+SAW_RISE = 0.3         # ...by at most this much: a saw on a platform rides this high, so that no blade
+                       # shows under a thin platform to cut the heads of those walking beneath
 SAW_CLEAR = 0.8        # room between a fighter on a spawn point and a saw's blade
 HAZARD_CLEAR = 1.0     # how far a spawn point stays from a beam or a hot surface
 DROP_CLEAR = 1.2       # how far a spawn point stays from a weapon drop's fall, unless a surface catches it
@@ -179,7 +183,7 @@ def stages():
         .platform("Sign", 3.2, 3.8, 2.8)
         .falling("Plank", 1.3, 4.8, 1.0)
         .platform("Antenna", -6.0, 5.6, 2.4)
-        .turret("Turret", -2.0, 4.5 - TURRET_DROP)
+        .turret("Turret", -6.0, 5.3 - TURRET_DROP)
         .spawn((3.0, 0), (7.3, 1.2), (-0.4, 0), (-3.6, 0)))
 
     # ---- desert: dunes and mesas in the heat; buried saws, sun-baked plates ----
@@ -189,7 +193,7 @@ def stages():
         .platform("SideLeft", 3.2, 3.0, 2.4).platform("SideRight", -3.2, 3.0, 2.4)
         .platform("Crest", 0, 5.0, 3.2)
         .platform("PerchLeft", 3.8, 6.2, 2.0).platform("PerchRight", -3.8, 6.2, 2.0)
-        .saw("Saw", (0.8, -1.2), (0.8, 1.2))
+        .saw("Saw", (3.3, 2.1), (3.3, 2.9))
         .spawn((4.8, 1.2), (-4.8, 1.2), (7.3, 1.2), (-7.3, 1.2)))
 
     (add("Mesa", 4, "desert")
@@ -207,7 +211,7 @@ def stages():
         .platform("LedgeLeft", 2.6, 3.8, 1.6).platform("LedgeRight", -2.6, 3.8, 1.6)
         .falling("BridgeLeft", 0.9, 3.6, 1.8).falling("BridgeRight", -0.9, 3.6, 1.8)
         .platform("Overhang", 0, 6.2, 3.0)
-        .saw("Saw", (6.05, -0.6), (6.05, 0.6))
+        .saw("Saw", (6.5, -0.6), (6.5, 0.6))
         .spawn((4.0, 1.2), (-4.1, 1.2), (1.4, 0), (-1.4, 0)))
 
     # ---- forest: a grove of trunks and boughs; twigs and rope bridges that snap, a sawmill ----
@@ -217,7 +221,7 @@ def stages():
         .falling("Twig", 0, 2.6, 2.0)
         .platform("Crown", 0, 5.2, 6.0)
         .platform("NestLeft", 6.0, 6.2, 3.0).platform("NestRight", -6.0, 6.2, 3.0)
-        .saw("Saw", (5.05, -1.6), (5.05, 1.6))
+        .saw("Saw", (5.5, -1.6), (5.5, 1.6))
         .spawn((1.8, 0), (-1.8, 0), (7.25, 0), (-7.25, 0)))
 
     (add("Sawmill", 7, "forest")
@@ -225,7 +229,7 @@ def stages():
         .platform("BenchLeft", 3.6, 2.6, 3.2).platform("BenchRight", -3.6, 2.6, 3.2)
         .platform("Beam", 0, 4.8, 3.6)
         .platform("LoftLeft", 5.9, 5.2, 2.6).platform("LoftRight", -5.9, 5.2, 2.6)
-        .saw("SawLeft", (2.6, 2.6), (2.6, 4.0)).saw("SawRight", (2.6, -2.6), (2.6, -4.0))
+        .saw("SawLeft", (2.9, 2.6), (2.9, 4.0)).saw("SawRight", (2.9, -2.6), (2.9, -4.0))
         .spawn((6.6, 1.2), (-6.6, 1.2), (0.8, 0), (-0.8, 0)))
 
     (add("Canopy", 8, "forest")
@@ -255,7 +259,7 @@ def stages():
         .platform("Catwalk", 0, 4.8, 4.0)
         .platform("MastDeck", -6.6, 2.6, 2.4)
         .platform("Lookout", -3.6, 5.0, 2.4)
-        .turret("TurretLeft", 2.6, 6.6, cable=True).turret("TurretRight", -6.6, 6.6, cable=True)
+        .turret("TurretLeft", 6.2, 6.6, cable=True).turret("TurretRight", -6.6, 6.6, cable=True)
         .spawn((1.2, 0), (-1.2, 0), (3.9, 0), (-4.0, 0)))
 
     (add("Pass", 11, "snow")
@@ -264,7 +268,7 @@ def stages():
         .platform("LedgeLeft", 6.625, 2.6, 2.45).platform("LedgeRight", -6.625, 2.6, 2.45)
         .platform("Bridge", 0, 5.0, 4.4)
         .platform("SaddleLeft", 4.6, 5.2, 2.2).platform("SaddleRight", -4.6, 5.2, 2.2)
-        .saw("SawLeft", (5.05, 4.0), (5.05, 5.2)).saw("SawRight", (5.05, -4.0), (5.05, -5.2))
+        .saw("SawLeft", (5.5, 4.0), (5.5, 5.2)).saw("SawRight", (5.5, -4.0), (5.5, -5.2))
         .spawn((1.4, 1.2), (-1.4, 1.2), (4.9, 0), (-4.9, 0)))
 
     # ---- volcano: basalt over lava; hot pools, forge turrets, crust that breaks ----
@@ -285,7 +289,7 @@ def stages():
         .platform("GantryLeft", 3.4, 2.6, 2.4).platform("GantryRight", -3.4, 2.6, 2.4)
         .platform("Crane", 0, 5.0, 3.0)
         .platform("HoodLeft", 5.8, 4.8, 2.4).platform("HoodRight", -6.4, 5.0, 2.0)
-        .saw("Saw", (4.85, -0.9), (4.85, 0.9))
+        .saw("Saw", (5.3, -0.9), (5.3, 0.9))
         .spawn((1.8, 0), (-1.8, 0), (6.9, 1.2), (-5.0, 0)))
 
     (add("Magma", 14, "volcano")
@@ -474,10 +478,13 @@ def check(s, drops):
                 faults.append("spawn %d: on top of spawn %d" % (i, j))
     # Saws run clear of every piece but the one they are sunk in (they are drawn behind blocks).
     for name, (y0, z0), (y1, z1) in s.saws:
-        hosts = [b for b in all_boxes if b.kind in ("floor", "solid") and abs(b.y1 - y0) < SAW_SUNK
+        hosts = [b for b in all_boxes if b.kind in ("floor", "solid") and -SAW_SUNK < y0 - b.y1 < SAW_RISE + 1e-6
                  and b.z0 <= min(z0, z1) and max(z0, z1) <= b.z1]
         if not hosts:
             faults.append("%s runs on nothing" % name)
+        for b in hosts:
+            if min(y0, y1) - SAW_RADIUS < b.y0 - 1e-6:
+                faults.append("%s's blade shows under %s" % (name, b.name))
         for b in all_boxes:
             if b in hosts:
                 continue

@@ -66,7 +66,7 @@ class VersusLanguageAutoplay : public LanguageAutoplay {};
 TEST_P(VersusLanguageAutoplay, EveryVersusTextShownIsTranslatedAndFitsItsLabel) {
     const auto [language, size] = GetParam();
     GameArgs how;
-    how.args = {"--autoplay", "--mode", "versus", "--players", "2", "--seconds", "150", "--seed", "3", "--language", language, "--size", size};
+    how.args = {"--autoplay", "--mode", "versus", "--players", "2", "--seconds", "240", "--seed", "3", "--language", language, "--size", size};
     how.timeLimit = 3 * kGameRunTimeLimit;
     GameRun r = RunGame(how);
     ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -1,7 +1,8 @@
 // Recording the input as a script and replaying it: the replay delivers every touch, key and pad
 // event in the frame and at the very position the recorded run took it, whenever it was queued; the
 // file holds whole lines after every frame; faults of the file are said, and events a script cannot
-// say are marked. Also the script's frame-timed lines and positioned touch ups.
+// say are marked. Also the script's frame-timed lines and positioned touch ups, and the mouse wheel
+// (turned where the pointer is, which scrolls the list under it).
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +45,9 @@ public:
             lines.push_back(std::to_string(f) + " touch " + std::to_string(t.fingerId) + " phase " +
                             std::to_string(static_cast<int>(t.phase)) + " at " + Bits(t.position.x) + "," + Bits(t.position.y) +
                             " moved " + Bits(t.deltaPosition.x) + "," + Bits(t.deltaPosition.y));
+        if (const Vector2 w = Input::mouseScrollDelta(); w.x != 0 || w.y != 0)
+            lines.push_back(std::to_string(f) + " wheel " + Bits(w.x) + "," + Bits(w.y) + " at " + Bits(Input::mousePosition().x) +
+                            "," + Bits(Input::mousePosition().y));
         for (auto& [frame, at] : touchInUpdate)
             if (frame == f) InputSystem::Get().QueueTouch(7, TouchPhase::Began, at);
     }
@@ -62,7 +66,7 @@ using FramedScript = World;
 void PlayTheRun(InputLog* log) {
     InputSystem& in = InputSystem::Get();
     std::string error;
-    ASSERT_TRUE(in.LoadScript("0.05 key tap j\n0.1 tap 12.25 700.5\n", "own.input", &error)) << error;
+    ASSERT_TRUE(in.LoadScript("0.05 key tap j\n0.1 tap 12.25 700.5\n0.15 wheel 50% 25% -1 2\n", "own.input", &error)) << error;
     log->touchInUpdate = {{6, {640.333f, 0.1f}}};
     const float h = static_cast<float>(Screen::height());
     for (int frame = 1; frame <= 40; ++frame) {
@@ -84,6 +88,8 @@ void PlayTheRun(InputLog* log) {
                 in.QueueTouch(0, TouchPhase::Began, {3, 4});              // a new press waits a frame
                 in.QueueKey(static_cast<KeyCode>('#'), true);
                 in.QueueKey(KeyCode::F5, true);
+                in.QueueWheel({400.3f, 0.2f}, {0, 3});  // two turns in a frame add up
+                in.QueueWheel({400.3f, 0.2f}, {0, -1});
                 break;
             case 9:
                 in.StickAxis(KeyCode::StickLeft, KeyCode::StickRight, 0.8f);  // left lets go, right presses
@@ -117,6 +123,8 @@ TEST_F(Recording, AReplayDeliversTheSameEventsInTheSameFramesBitForBit) {
     Runtime::Get().Reset();
     const std::string script = ReadFile(file);
     EXPECT_EQ(script.rfind("# a test run\nframe 2 key down space\n", 0), 0u) << script;
+    EXPECT_NE(script.find("frame 5 wheel 400.3 719.8 3\nframe 5 wheel 400.3 719.8 -1\n"), std::string::npos) << script;
+    EXPECT_NE(script.find(" wheel 640 180 -1 2\n"), std::string::npos) << script;
     ASSERT_TRUE(InputSystem::Get().LoadScript(script, file, &error)) << error;
     // Recording the replay as well: it must say the same again, line for line.
     ASSERT_TRUE(InputSystem::Get().StartRecording(dir / "again.input", "# a test run\n", &error)) << error;

@@ -93,6 +93,9 @@ TEST_F(InputScript, FaultsNameTheFileAndLine) {
         {"-1 key tap a\n", "test.input:1:"},
         {"1 key hold a -2\n", "0 seconds or more"},
         {"1 button hold x\n", "button NAME"},
+        {"1 wheel 10 20\n", "wheel X Y NOTCHES [ACROSS]"},
+        {"1 wheel 10 20 1001\n", "a wheel turns -1000 to 1000 notches, got '1001'"},
+        {"1 wheel 10 20 1 x\n", "got 'x'"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptEvent> ev;

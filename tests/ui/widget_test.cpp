@@ -294,15 +294,13 @@ TEST_F(Gui, ImmediateButtonKeepsItsTouchFromTheWidgetsUnderIt) {
 
 using Scroll = World;
 
-// The wheel's step: a vertical list of ten 100-high rows in a 300-high clip moves by whole steps,
-// at most a step past either end, and springs back there.
-TEST_F(Scroll, TheWheelStepsAListWithinItsEnds) {
-    GameObject* root = Root();
+// A vertical list of ten 100-high rows, each taking touches, in a 300-high clip.
+GameObject* MakeList(GameObject* root, UIScrollView** out) {
     GameObject* view = GameObject::Create("List", root->transform());
     auto* panel = view->AddComponent<UIPanel>();
     panel->clipping = true;
     panel->clipSize = {300, 300};
-    auto* sv = view->AddComponent<UIScrollView>();
+    *out = view->AddComponent<UIScrollView>();
     GameObject* content = GameObject::Create("Content", view->transform());
     for (int i = 0; i < 10; ++i) {
         GameObject* row = GameObject::Create("Row", content->transform());
@@ -311,7 +309,32 @@ TEST_F(Scroll, TheWheelStepsAListWithinItsEnds) {
         s->spriteName = "white";
         s->width = 280;
         s->height = 100;
+        row->AddComponent<UIBoxCollider>();  // a row takes touches, as a shop's entries do
     }
+    return content;
+}
+
+// The wheel turned by a script (as a recording replays it) scrolls the list under the pointer, a
+// step a notch, and nothing when the pointer is off the list.
+TEST_F(Scroll, AScriptsWheelScrollsTheListUnderThePointer) {
+    UIScrollView* sv = nullptr;
+    GameObject* content = MakeList(Root(), &sv);
+    std::string error;
+    ASSERT_TRUE(InputSystem::Get().LoadScript("frame 3 wheel 50% 50% -1\nframe 6 wheel 2 2 -1\n", "wheel.input", &error)) << error;
+    Frames(2);
+    sv->ResetPosition();
+    const float start = content->transform()->localPosition().y;
+    Frames(1);
+    EXPECT_NEAR(content->transform()->localPosition().y, start + 80, 1e-3) << "a notch toward the player: down the list";
+    Frames(4);
+    EXPECT_NEAR(content->transform()->localPosition().y, start + 80, 1e-3) << "the pointer off the list";
+}
+
+// The wheel's step: the list moves by whole steps, at most a step past either end, and springs back
+// there.
+TEST_F(Scroll, TheWheelStepsAListWithinItsEnds) {
+    UIScrollView* sv = nullptr;
+    GameObject* content = MakeList(Root(), &sv);
     Frames(1);
     sv->ResetPosition();
     Frames(1);

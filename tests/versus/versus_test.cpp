@@ -207,13 +207,13 @@ TEST_F(Versus, TheLastStandingTakesTheRoundAndTheFirstToTheWinsTheMatchAndNothin
 TEST(VersusRun, ARecordedVersusRunReplaysToTheSameRoundResults) {
     TempDir dir;
     const std::string script = dir / "versus.input";
-    GameRun recorded = RunGame({"--autoplay", "--mode", "versus", "--players", "2", "--seconds", "180", "--seed", "3",
+    GameRun recorded = RunGame({"--autoplay", "--mode", "versus", "--players", "2", "--seconds", "240", "--seed", "3",
                                 "--record", script});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
     const nlohmann::json& a = recorded.report["probes"];
     ASSERT_GE(a.value("versus_rounds", 0.0), 2.0) << recorded.output;
     EXPECT_NE(ReadFile(script).find("--mode versus --players 2"), std::string::npos);
-    GameRun replayed = RunGame({"--input", script, "--seconds", "180", "--seed", "3"});
+    GameRun replayed = RunGame({"--input", script, "--seconds", "240", "--seed", "3"});
     ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
     const nlohmann::json& b = replayed.report["probes"];
     for (const char* probe : {"versus_rounds", "versus_draws", "versus_matches", "versus_wins_0", "versus_wins_1",

@@ -151,30 +151,31 @@ TEST_F(Firing, AShotNeedsStrictlyMoreThanTheCoolDownSinceTheLastOne) {
     ParticleSystem* flash = w->muzzleFlash.get();
     Frames(17, kExactFrame);
     ASSERT_FALSE(flash->isEmitting());
+    const int full = w->MaxAmmo();
     ASSERT_TRUE(w->Shoot({}));
-    EXPECT_EQ(w->currentAmmo, 11);
+    EXPECT_EQ(w->currentAmmo, full - 1);
     EXPECT_TRUE(flash->isEmitting());
     // The cool-down is looked at once a frame: a second pull before the next frame still fires.
     EXPECT_TRUE(w->Shoot({}));
-    EXPECT_EQ(w->currentAmmo, 10);
+    EXPECT_EQ(w->currentAmmo, full - 2);
     Frames(16, kExactFrame);
     EXPECT_FLOAT_EQ(w->sinceShoot, w->WeaponShootCooldown());
     ASSERT_FALSE(flash->isEmitting());
     EXPECT_FALSE(w->Shoot({})) << "exactly the cool-down is not enough";
-    EXPECT_EQ(w->currentAmmo, 10);
+    EXPECT_EQ(w->currentAmmo, full - 2);
     EXPECT_FALSE(flash->isEmitting()) << "a refused shot shows nothing";
     Frames(1, kExactFrame);
     EXPECT_TRUE(w->Shoot({}));
-    EXPECT_EQ(w->currentAmmo, 9);
+    EXPECT_EQ(w->currentAmmo, full - 3);
 }
 
 TEST_F(Firing, AnUnknownAttackKindWarnsAndCountsAsAShotThatSpendsNothing) {
     Weapon* w = FreeWeapon("Weapon_Pistol", {0, 5, 0}, Vector3::forward());
-    Frames(30);
+    Frames(static_cast<int>(w->WeaponShootCooldown() * 60) + 2);  // past the cool-down of a fresh weapon
     w->attackType = static_cast<Weapon_Attack_Type>(7);
     EXPECT_TRUE(w->Shoot({}));
     EXPECT_TRUE(log->Warned("Why here?"));
-    EXPECT_EQ(w->currentAmmo, 12);
+    EXPECT_EQ(w->currentAmmo, w->MaxAmmo());
     EXPECT_EQ(w->sinceShoot, 0) << "the cool-down starts again";
     EXPECT_TRUE(Projectiles().empty());
 }
@@ -477,7 +478,8 @@ TEST_F(Firing, AnArmedFightersHeldAttackFiresOncePerCoolDownInItsNameAndNeverHur
     Weapon* w = MakeWeapon("Weapon_Pistol", s->headTransform->position());
     fighting->PickupWeapon(w, true);
     s->aimHelper->TargetAim(s->headTransform->position() + Vector3{0, 0, -5});
-    Frames(30);  // the cool-down of a fresh weapon (0.4 s) is over
+    const float cooldown = w->WeaponShootCooldown();
+    Frames(static_cast<int>(cooldown * 60) + 2);  // the cool-down of a fresh weapon is over
     std::vector<Ref<Bullet>> seen;
     int wrong = 0;
     for (int i = 0; i < 120; ++i) {
@@ -489,10 +491,13 @@ TEST_F(Firing, AnArmedFightersHeldAttackFiresOncePerCoolDownInItsNameAndNeverHur
         }
         Frames(1);
     }
-    // 2 s of held trigger at 0.4 s a shot, the first at once: 5 or 6 shots, by how the frames fall.
-    EXPECT_GE(seen.size(), 5u);
-    EXPECT_LE(seen.size(), 6u);
-    EXPECT_EQ(w->currentAmmo, 12 - static_cast<int>(seen.size()));
+    // 2 s of held trigger, the first shot at once, then one a cool-down (more than it, to the
+    // frame): as many as fit, or one fewer by how the frames fall.
+    const auto most = static_cast<std::size_t>(2.0f / cooldown) + 1;
+    EXPECT_GE(seen.size(), most - 1);
+    EXPECT_LE(seen.size(), most);
+    EXPECT_GE(seen.size(), 3u);
+    EXPECT_EQ(w->currentAmmo, w->MaxAmmo() - static_cast<int>(seen.size()));
     EXPECT_EQ(wrong, 0) << "every shot is the holder's, on the holder's layer";
     EXPECT_EQ(mine.count, 0) << "a fighter's own shots pass through it";
 }

@@ -18,6 +18,7 @@ namespace {
 // Ids and positions an --input script can say; a touch outside them is left out of the recording.
 constexpr int kMaxScriptTouchId = 99;
 constexpr double kMaxScriptCoordinate = 1e6;
+constexpr double kMaxScriptNotches = 1000;  // as the script reads a wheel line
 
 // The shortest plain decimal whose value, read back as the parser reads it, `fits`; else the
 // nearest one, with *exact false. A position from the top comes back exactly whenever the double
@@ -41,6 +42,17 @@ const char* TouchWord(TouchPhase phase) {
         case TouchPhase::Ended: return "up";
         default: return nullptr;  // a script has no word for a cancelled or stationary touch
     }
+}
+
+// A position written from the top left as a script reads it, with the digits that bring back the
+// very float that was queued; false when no script line can say it (NaN too).
+bool Position(int screenHeight, Vector2 p, std::string& x, std::string& y, bool& exact) {
+    const float px = p.x, py = p.y;
+    const double height = static_cast<double>(screenHeight);
+    if (!(std::fabs(px) <= kMaxScriptCoordinate && std::fabs(height - py) <= kMaxScriptCoordinate)) return false;
+    x = Shortest(static_cast<double>(px), [&](double v) { return static_cast<float>(v) == px; }, &exact);
+    y = Shortest(height - static_cast<double>(py), [&](double v) { return static_cast<float>(height - v) == py; }, &exact);
+    return true;
 }
 
 std::string Why() { return errno ? std::strerror(errno) : "the write failed"; }
@@ -98,12 +110,17 @@ bool InputRecorder::Close(std::string* error) {
 
 void InputRecorder::NoteKey(KeyCode key, bool down, int pad) {
     if (!file_ || key == KeyCode::None) return;  // the queue drops a key without a code too
-    pending_.push_back({true, key, down, 0, TouchPhase::Began, {}, pad});
+    pending_.push_back({true, key, down, 0, TouchPhase::Began, {}, pad, false, {}});
 }
 
 void InputRecorder::NoteTouch(int id, TouchPhase phase, Vector2 position) {
     if (!file_) return;
-    pending_.push_back({false, KeyCode::None, false, id, phase, position});
+    pending_.push_back({false, KeyCode::None, false, id, phase, position, -1, false, {}});
+}
+
+void InputRecorder::NoteWheel(Vector2 position, Vector2 notches) {
+    if (!file_) return;
+    pending_.push_back({false, KeyCode::None, false, 0, TouchPhase::Began, position, -1, true, notches});
 }
 
 void InputRecorder::Line(long frame, int screenHeight, const Noted& n) {
@@ -118,23 +135,36 @@ void InputRecorder::Line(long frame, int screenHeight, const Noted& n) {
         Mark(at + "key code " + std::to_string(static_cast<int>(n.key)) + " has no name in a script; left out");
         return;
     }
+    if (n.isWheel) {
+        std::string x, y;
+        bool exact = true;
+        const bool sayable = std::fabs(n.notches.x) <= kMaxScriptNotches && std::fabs(n.notches.y) <= kMaxScriptNotches;
+        if (!sayable || !Position(screenHeight, n.position, x, y, exact)) {
+            Mark(at + "a wheel turn a script cannot say (its size or the pointer's position); left out");
+            return;
+        }
+        auto turn = [](float v) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+            return std::string(buf);
+        };
+        std::string line = at + "wheel " + x + " " + y + " " + turn(n.notches.y);
+        if (n.notches.x != 0) line += " " + turn(n.notches.x);
+        text_ += line + "\n";
+        if (!exact) Mark(line + " is the nearest position a script can say, not the exact one");
+        return;
+    }
     const char* word = TouchWord(n.phase);
     if (!word || n.touchId < 0 || n.touchId > kMaxScriptTouchId) {
         Mark(at + "touch " + std::to_string(n.touchId) + (word ? " has an id" : " is in a phase") + " a script cannot say; left out");
         return;
     }
-    // Written from the top left as a script reads them, with the digits that bring back the very
-    // float that was queued.
-    const float px = n.position.x, py = n.position.y;
-    const double height = static_cast<double>(screenHeight);
-    if (!(std::fabs(px) <= kMaxScriptCoordinate && std::fabs(height - py) <= kMaxScriptCoordinate)) {  // NaN too
+    std::string x, y;
+    bool exact = true;
+    if (!Position(screenHeight, n.position, x, y, exact)) {
         Mark(at + "touch " + std::to_string(n.touchId) + " is at a position a script cannot say; left out");
         return;
     }
-    bool exact = true;
-    const std::string x = Shortest(static_cast<double>(px), [&](double v) { return static_cast<float>(v) == px; }, &exact);
-    const std::string y =
-        Shortest(height - static_cast<double>(py), [&](double v) { return static_cast<float>(height - v) == py; }, &exact);
     const std::string line = at + "touch " + word + " " + std::to_string(n.touchId) + " " + x + " " + y;
     text_ += line + "\n";
     if (!exact) Mark(line + " is the nearest position a script can say, not the exact one");

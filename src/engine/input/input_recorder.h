@@ -1,5 +1,5 @@
 // --record FILE: every event that reaches the input system's queues (touches, keys, pad buttons,
-// the stick's presses, the autopilot's fingers, a replayed script's own events), written as an
+// the stick's presses, the mouse wheel's turns with the pointer where they happened, the autopilot's fingers, a replayed script's own events), written as an
 // --input script whose lines are timed by the frame whose input step applies them. Replayed with the
 // same seed on a copy of the same starting data, the game sees the same events in the same frames.
 //
@@ -35,6 +35,7 @@ public:
     // A pad key's line names its pad from pad 1 on (pad 0 is what a line naming none means).
     void NoteKey(KeyCode key, bool down, int pad = -1);
     void NoteTouch(int id, TouchPhase phase, Vector2 position);
+    void NoteWheel(Vector2 position, Vector2 notches);
     // The input step of `frame`: what was noted since the last one goes out as lines of this frame,
     // its touches written from the top of a screen `screenHeight` pixels high. False, with the file
     // closed and the reason in *error, when the file stopped taking lines.
@@ -51,6 +52,8 @@ private:
         TouchPhase phase;
         Vector2 position;
         int pad = -1;
+        bool isWheel = false;
+        Vector2 notches;  // a wheel's turn: y away from the player, x to the right
     };
     void Line(long frame, int screenHeight, const Noted& n);
     // An event a script cannot say, or not exactly, is marked in the file by a comment; the log

@@ -155,6 +155,20 @@ bool Tap(Line& l) {
     return true;
 }
 
+// The pointer goes to the point and the wheel turns there: NOTCHES away from the player (negative:
+// toward), and ACROSS to the right.
+bool Wheel(Line& l) {
+    ScriptEvent e = l.at;
+    if ((l.w.size() != 5 && !l.Words(6)) || !l.Point(2, e)) return false;
+    constexpr double kMaxNotches = 1000;  // more than any hand turns a wheel in a frame
+    auto turn = [&](const std::string& w, double& out) {
+        return (Number(w, out) && std::fabs(out) <= kMaxNotches) || l.Fail("a wheel turns -1000 to 1000 notches, got '" + w + "'");
+    };
+    if (!turn(l.w[4], e.notches) || (l.w.size() == 6 && !turn(l.w[5], e.across))) return false;
+    l.Add(e, ScriptEvent::Wheel, e.time);
+    return true;
+}
+
 bool Drag(Line& l) {
     ScriptEvent a = l.at, b = l.at;
     double d = 0;
@@ -195,6 +209,7 @@ const Command kCommands[] = {
     {"touch", "touch down|move ID X Y, or TIME touch up ID [X Y]", Touch},
     {"tap", "tap X Y", Tap},
     {"drag", "drag X0 Y0 X1 Y1 SECONDS", Drag},
+    {"wheel", "wheel X Y NOTCHES [ACROSS]", Wheel},
     {"button", "button NAME, or TIME button hold NAME SECONDS", Button},
 };
 

@@ -221,6 +221,8 @@ void InputSystem::OnReset() {
     stickHeld_.clear();
     keyQueue_.clear();
     touchQueue_.clear();
+    wheelQueue_ = {};
+    wheel = {};
     held_.clear();
     down_.clear();
     up_.clear();
@@ -246,12 +248,17 @@ void InputSystem::QueueTouch(int id, TouchPhase phase, Vector2 position) {
     recorder_.NoteTouch(id, phase, position);
 }
 
+void InputSystem::QueueWheel(Vector2 at, Vector2 notches) {
+    mouse = at;
+    wheelQueue_ += notches;
+    recorder_.NoteWheel(at, notches);
+}
+
 void InputSystem::PollInput() {
     down_.clear();
     up_.clear();
     for (auto& k : padDown_) k.clear();
     for (auto& k : padUp_) k.clear();
-    wheel = {};
     touches.erase(std::remove_if(touches.begin(), touches.end(),
                                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
                   touches.end());
@@ -262,6 +269,9 @@ void InputSystem::PollInput() {
     if (RenderSystem::Get().windowed()) PumpSdl();
     RunScript();
     Record();
+    // The turns since the last input step are this frame's, as the queued events are.
+    wheel = wheelQueue_;
+    wheelQueue_ = {};
     captured_.touches.clear();
     captured_.keys.clear();
     if (capture_ && capture_()) Capture();
@@ -367,7 +377,7 @@ void InputSystem::PumpSdl() {
             case SDL_MOUSEWHEEL: {
                 // Notches, the way the wheel turned whatever the system's natural scrolling.
                 const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-                wheel += Vector2{static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)} * flip;
+                QueueWheel(mouse, Vector2{static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)} * flip);
                 break;
             }
             case SDL_MOUSEMOTION:
@@ -462,6 +472,9 @@ void InputSystem::RunScriptEvent(const ScriptEvent& e) {
             if (found) QueueTouch(e.touchId, TouchPhase::Ended, last);
             break;
         }
+        case ScriptEvent::Wheel:
+            QueueWheel(pos(), {static_cast<float>(e.across), static_cast<float>(e.notches)});
+            break;
         case ScriptEvent::ButtonDown:
         case ScriptEvent::ButtonUp: {
             Vector2 p;

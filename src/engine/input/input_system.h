@@ -23,7 +23,7 @@ namespace rb {
 
 // One timed line of an --input script, after expansion (a tap is a press and a release).
 struct ScriptEvent {
-    enum Kind { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, ButtonDown, ButtonUp };
+    enum Kind { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, ButtonDown, ButtonUp, Wheel };
     double time = 0;
     long frame = 0;                // above 0: due in this frame of the run (time is then 0)
     Kind kind = KeyDown;
@@ -34,6 +34,7 @@ struct ScriptEvent {
     double x = 0, y = 0;
     bool xFraction = false, yFraction = false;
     bool positioned = false;       // a touch up given where it lifts (else it lifts where it last was)
+    double notches = 0, across = 0;  // a wheel turn: away from the player (y), and sideways (x)
     std::string name;              // a button's name
     int pad = -1;                  // the pad a pad key belongs to (0 when the line names none); -1 for other keys
     int line = 0;
@@ -71,6 +72,8 @@ public:
     void QueueKey(KeyCode key, bool down, int pad = 0);
     // Pixels, origin bottom left.
     void QueueTouch(int id, TouchPhase phase, Vector2 position);
+    // The pointer at `at` (bottom-left pixels) and the wheel turned by `notches` there, this frame.
+    void QueueWheel(Vector2 at, Vector2 notches);
     // A gamepad stick axis (-1..1) as the pair of keys it presses past half way.
     void StickAxis(KeyCode negative, KeyCode positive, float value, int pad = 0);
     static constexpr float kStickPress = 0.5f, kStickRelease = 0.25f;
@@ -155,6 +158,7 @@ private:
     std::deque<TouchEvent> touchQueue_;
     std::unordered_map<int, bool> held_;
     std::unordered_map<int, bool> down_, up_;
+    Vector2 wheelQueue_;                  // the wheel's turns since the last input step
     std::vector<ScriptEvent> script_;     // those timed by frame first (see ParseInputScript)
     std::size_t framedEnd_ = 0;           // where the timed ones begin
     std::size_t frameNext_ = 0, scriptNext_ = 0;

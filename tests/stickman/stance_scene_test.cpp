@@ -53,9 +53,11 @@ TEST(Stance, FightLabFightersSpendTheirLivesOnTheirFeet) {
 // The player presses on into the battle and then does nothing. The opponents fight it out and the
 // battle ends, none of them lying for long or hanging on at a wall meanwhile (a fallen fighter once
 // held its neighbour down for good, and a cornered one climbed the wall for the rest of the run).
+// With the player idle the opponents must finish each other with the softer guns: about five
+// minutes of game time at this seed.
 TEST(Stance, TheTutorialBattleWithAnIdlePlayerEnds) {
     test::TempDir data;
-    test::GameRun r = RunHeadless({"--seed", "2", "--seconds", "240", "--data-dir", data.path, "--input",
+    test::GameRun r = RunHeadless({"--seed", "2", "--seconds", "480", "--data-dir", data.path, "--input",
                            test::Source("tests/scenarios/tutorial-idle.input")},
                           600);
     if (!r.report.is_object()) return;

@@ -550,12 +550,12 @@ TEST_F(Hazards, TheHazardLabRunsWithEveryHazardAtWork) {
     EXPECT_LT(probes["health_0"].get<double>(), 100) << "the saw reached its fighter";
     EXPECT_LT(probes["health_1"].get<double>(), 100) << "the turret's beam reached its fighter";
     EXPECT_LE(probes["health_2"].get<double>(), 0) << "the platform's fighter fell out";
-    // Each landing of a foot is a touch for the whole damage (10); a foot at rest on it never hurts
-    // (its lasting amount is below the one-point minimum).
+    // Each landing of a foot is a touch for the whole damage (the hot surface's template sets 5); a
+    // foot at rest on it never hurts (its lasting amount is below the one-point minimum).
     const double plate = probes["health_3"].get<double>();
     EXPECT_LT(plate, 100) << "the plate hurts the fighter that lands on it";
     EXPECT_GE(plate, 50) << "only when a foot lands";
-    EXPECT_DOUBLE_EQ(std::fmod(plate, 10), 0) << "whole touches only";
+    EXPECT_DOUBLE_EQ(std::fmod(plate, 5), 0) << "whole touches only";
     EXPECT_DOUBLE_EQ(probes["platforms_fallen"].get<double>(), 1);
 }
 

@@ -6,7 +6,7 @@
 
 #include "progress/persisten_data.h"
 #include "progress/power_up.h"
-#include "progress/storage.h"
+#include "catalogue/storage.h"
 #include "stickman/aim_helper.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"

@@ -1,7 +1,7 @@
 #include "control/fighter_roster.h"
 
 #include "platform/physics.h"
-#include "progress/storage.h"
+#include "catalogue/storage.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_information.h"
 #include "weapons/weapon.h"

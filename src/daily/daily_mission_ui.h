@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "match/game_ui.h"
+#include "ui/game_ui.h"
 #include "platform/core.h"
 #include "platform/widgets.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/physics.h"
-#include "progress/storage.h"
+#include "catalogue/storage.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_information.h"
 #include "weapons/weapon.h"

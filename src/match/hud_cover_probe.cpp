@@ -1,6 +1,6 @@
 #include "match/hud_cover_probe.h"
 
-#include "daily/watch_video_continue.h"
+#include "match/watch_video_continue.h"
 #include "match/game.h"
 #include "match/ingame_ui.h"
 #include "platform/application.h"

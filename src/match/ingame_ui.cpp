@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "control/controller.h"
-#include "daily/watch_video_continue.h"
+#include "match/watch_video_continue.h"
 #include "match/game.h"
 #include "match/select_weapon_entry.h"
 #include "platform/share.h"
 #include "progress/persisten_data.h"
-#include "progress/storage.h"
+#include "catalogue/storage.h"
 #include "progress/stored_keys.h"
 #include "services/zuad.h"
 #include "services/zufa.h"

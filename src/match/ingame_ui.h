@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "match/game_ui.h"
+#include "ui/game_ui.h"
 #include "platform/core.h"
 #include "platform/render.h"
 #include "platform/widgets.h"

@@ -1,7 +1,7 @@
 #include "match/pause_panel.h"
 
 #include "control/controller.h"
-#include "daily/watch_video_continue.h"
+#include "match/watch_video_continue.h"
 #include "match/game.h"
 #include "match/ingame_ui.h"
 #include "menu/options_ui.h"

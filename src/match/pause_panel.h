@@ -10,7 +10,7 @@
 // the count-down does not hand the fighter over early.
 #pragma once
 
-#include "match/game_ui.h"
+#include "ui/game_ui.h"
 #include "platform/core.h"
 
 namespace rb {

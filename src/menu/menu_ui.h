@@ -4,7 +4,7 @@
 // buttons) again.
 #pragma once
 
-#include "match/game_ui.h"
+#include "ui/game_ui.h"
 #include "platform/core.h"
 
 namespace rb {

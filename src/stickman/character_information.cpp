@@ -10,7 +10,7 @@
 #include "stickman/character_particles.h"
 #include "stickman/character_renderer.h"
 #include "stickman/part_check_collision.h"
-#include "tutorial/menu_visual_effect_controller.h"
+#include "menu/menu_visual_effect_controller.h"
 
 namespace rb {
 

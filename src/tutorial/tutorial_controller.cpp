@@ -8,7 +8,7 @@
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "progress/persisten_data.h"
-#include "progress/storage.h"
+#include "catalogue/storage.h"
 #include "services/zufa.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"

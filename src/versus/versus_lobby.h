@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "match/game_ui.h"
+#include "ui/game_ui.h"
 #include "platform/widgets.h"
 #include "versus/versus_seat.h"
 

@@ -6,7 +6,7 @@
 #include "control/ai_controller.h"
 #include "control/controller.h"
 #include "match/game.h"
-#include "match/game_ui.h"
+#include "ui/game_ui.h"
 #include "match/map.h"
 #include "platform/application.h"
 #include "stickman/character_health.h"

@@ -13,7 +13,7 @@
 #include "platform/physics.h"
 #include "platform/widgets.h"
 #include "progress/persisten_data.h"
-#include "progress/storage.h"
+#include "catalogue/storage.h"
 #include "stickman/aim_helper.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"

@@ -18,7 +18,7 @@
 #include "platform/render.h"
 #include "platform/widgets.h"
 #include "progress/persisten_data.h"
-#include "progress/storage.h"
+#include "catalogue/storage.h"
 #include "control/controller.h"
 #include "stickman/character_information.h"
 #include "support/scenes.h"

@@ -10,7 +10,7 @@
 #include "engine/services/analytics_service.h"
 #include "engine/services/share_service.h"
 #include "match/game.h"
-#include "match/game_ui.h"
+#include "ui/game_ui.h"
 #include "match/ingame_ui.h"
 #include "platform/share.h"
 #include "control/controller.h"

@@ -11,7 +11,7 @@
 #include "platform/core.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
-#include "progress/backpack_ui.h"
+#include "match/backpack_ui.h"
 #include "progress/persisten_data.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_information.h"

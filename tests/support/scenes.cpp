@@ -7,7 +7,7 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input_system.h"
 #include "match/game.h"
-#include "match/game_ui.h"
+#include "ui/game_ui.h"
 #include "match/ingame_ui.h"
 #include "platform/render.h"
 #include "platform/scene.h"

@@ -11,7 +11,7 @@
 #include "match/map.h"
 #include "platform/physics.h"
 #include "progress/persisten_data.h"
-#include "progress/storage.h"
+#include "catalogue/storage.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
@@ -19,7 +19,7 @@
 #include "stickman/stance_probe.h"
 #include "support/scenes.h"
 #include "support/store.h"
-#include "tutorial/menu_visual_effect_controller.h"
+#include "menu/menu_visual_effect_controller.h"
 #include "weapons/weapon.h"
 
 namespace rb::test {

@@ -1,4 +1,4 @@
-#include "progress/shop_item_ui.h"
+#include "shop/shop_item_ui.h"
 
 #include <algorithm>
 #include <limits>
@@ -7,8 +7,8 @@
 #include "platform/debug.h"
 #include "platform/time.h"
 #include "progress/persisten_data.h"
-#include "progress/shop_item_entry.h"
-#include "progress/storage.h"
+#include "shop/shop_item_entry.h"
+#include "catalogue/storage.h"
 #include "progress/stored_keys.h"
 #include "services/zuad.h"
 #include "weapons/weapon.h"

@@ -1,4 +1,4 @@
-#include "tutorial/menu_visual_effect_controller.h"
+#include "menu/menu_visual_effect_controller.h"
 
 #include <algorithm>
 #include <string>
@@ -9,7 +9,7 @@
 #include "match/map.h"
 #include "match/weather_selector.h"
 #include "platform/physics.h"
-#include "progress/storage.h"
+#include "catalogue/storage.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"

@@ -11,7 +11,6 @@
 #include "match/ingame_ui.h"
 #include "match/map.h"
 #include "platform/prefs.h"
-#include "daily/daily_mission_controller.h"
 #include "match/backpack_ui.h"
 #include "progress/persisten_data.h"
 #include "progress/shop_coin_ui.h"
@@ -228,7 +227,7 @@ void Game::OnStickmanDie(CharacterInformation* caller, CharacterInformation* att
     // neither counts a death nor offers a continue.
     if (callingEndGame || !inGameplay) return;
     CharacterInformation* player = playerController ? playerController->info.get() : players[0].get();
-    if (attacker && attacker != caller && attacker == player && dailyMission) dailyMission->AddMissionProgress(MissionType::Kill, 1);
+    if (attacker && attacker != caller && attacker == player) OnPlayerKill.Invoke();
     if (playingMode != GameplayMode::QUICK_PLAY) return;
     // The wave is won and its change brings every fighter back: a death in its slow motion (a last
     // shot, a saw, a fall) neither offers a continue over the next count-down nor loses the match.
@@ -283,7 +282,7 @@ void Game::DeclineOffer() {
 
 void Game::EndGame() {
     for (CharacterInformation* p : PresentFighters()) p->DeFreeze();
-    if (isWinQuickPlay && dailyMission) dailyMission->AddMissionProgress(MissionType::Win, 1);
+    if (isWinQuickPlay) OnQuickPlayWon.Invoke();
     if (ingameUI) {
         if (isWinQuickPlay) ingameUI->ShowTime(kWinText, kWinFade);
         else ingameUI->ShowTime(kLoseText, kLoseFade);

@@ -4,7 +4,6 @@
 #include "match/watch_video_continue.h"
 #include "match/game.h"
 #include "match/ingame_ui.h"
-#include "menu/options_ui.h"
 #include "platform/adverts.h"
 #include "platform/debug.h"
 #include "platform/input.h"
@@ -64,11 +63,7 @@ void PausePanel::Pause() {
     game->PauseGame();
     if (pauseButton) pauseButton->SetActive(false);
     Show();
-    if (OptionsUI* o = options) {
-        o->checkShowSound();
-        o->checkShowMusic();
-        o->checkShowLanguage();
-    }
+    if (options) options->Refresh();
 }
 
 void PausePanel::Resume() {

@@ -16,14 +16,13 @@
 namespace rb {
 
 class Game;
-class OptionsUI;
 
 class PausePanel : public GameUI {
     RB_TYPE(PausePanel)
 public:
     // Scene fields
     Ref<Game> game;
-    Ref<OptionsUI> options;       // the switches and the language row inside the panel
+    Ref<GameUI> options;          // the switches and the language row inside the panel
     Ref<GameObject> pauseButton;  // the HUD's button, shown while a pause is possible
 
     // --- bound to the buttons (and the keys)

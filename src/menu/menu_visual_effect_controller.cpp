@@ -18,7 +18,7 @@
 
 namespace rb {
 
-RB_REFLECT(MenuVisualEffectController, Component) {
+RB_REFLECT(MenuVisualEffectController, Showcase) {
     t.Field("visualObject", &MenuVisualEffectController::visualObject);
     t.Field("demoPlayers", &MenuVisualEffectController::demoPlayers);
     t.Field("demoMap", &MenuVisualEffectController::demoMap);

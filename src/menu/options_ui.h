@@ -36,6 +36,8 @@ public:
     void checkShowMusic();
     // A stored index outside the names (only an edited store has one) shows the first name.
     void checkShowLanguage();
+    // The three above.
+    void Refresh() override;
 
     void Start() override;
 

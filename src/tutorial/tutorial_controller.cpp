@@ -4,6 +4,7 @@
 
 #include "control/ai_controller.h"
 #include "control/controller.h"
+#include "match/game.h"
 #include "match/map.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -61,6 +62,7 @@ int TutorialController::AlivePlayers() const {
 
 void TutorialController::Awake() {
     instance_ = this;
+    CharacterHealth::OnAnyDamageShown.Add(this, &TutorialController::ShowDamageNumber);
     // Every link is needed by some step; name the missing ones once, here.
     if (!playerTemplate) Warn(*this, "stickman template (playerTemplate): nobody to fight");
     if (!playerController) Warn(*this, "player controller (playerController)");
@@ -79,7 +81,14 @@ void TutorialController::Start() {
 void TutorialController::OnDestroy() {
     for (const auto& p : players)
         if (p && p->characterHealth) p->characterHealth->OnStickmanDie.Remove(this, &TutorialController::OnStickmanDie);
+    CharacterHealth::OnAnyDamageShown.Remove(this, &TutorialController::ShowDamageNumber);
     if (instance_.get() == this) instance_.Reset();
+}
+
+void TutorialController::ShowDamageNumber(float damage, bool headShot, Vector3 at) {
+    // A match controller shows its own.
+    if (Game::instance() || instance() != this || !damageDisplay) return;
+    damageDisplay->OnTakeDamage(damage, headShot, at);
 }
 
 void TutorialController::StartTutorial() {

@@ -67,6 +67,9 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    // Shows a stickman's floating damage number while this is the live tutorial and no match
+    // controller lives.
+    void ShowDamageNumber(float damage, bool headShot, Vector3 at);
 
     void StartTutorial();
     void SpawnStickmans();

@@ -303,12 +303,6 @@ void Game::RemoveBoxes() {
     createdBox.clear();
 }
 
-void Game::SetCharacterLayer(GameObject* object, int layer) {
-    if (!object) return;
-    object->SetLayer(layer);
-    for (Transform* child : object->transform()->children()) SetCharacterLayer(child->gameObject(), layer);
-}
-
 void Game::StopRoutineIfRunning(RoutineHandle& handle) {
     if (handle) StopRoutine(handle);
     handle = {};

@@ -125,7 +125,6 @@ public:
     void PauseGame();
     void ResumeGame();
     void ClearOlds();
-    static void SetCharacterLayer(GameObject* object, int layer);
     Routine ShowBtns(bool start);
 
     // --- the match (match_lifecycle.cpp)
@@ -188,7 +187,6 @@ public:
 
     // --- the match's fixed values
     static constexpr int kFighters = 4;
-    static constexpr int kFirstFighterLayer = 9;      // fighter i lives on layer 9 + i
     static constexpr float kReDropTime = 18;
     static constexpr float kFirstBoxAfter = 5;
     static constexpr float kBoxInterval = 1.5f;

@@ -122,23 +122,9 @@ void Game::SpawnPlayers() {
             if (slot < ingameUI->lbName.size() && ingameUI->lbName[slot]) ingameUI->lbName[slot]->SetColor(color);
         }
     }
-    for (int i = 0; i < kFighters; ++i) SetCharacterLayer(players[static_cast<std::size_t>(i)]->gameObject(), kFirstFighterLayer + i);
-    if (playerController) playerController->SetControl(players[0].get(), this);
-    for (int i = 0; i < kFighters; ++i) {
-        CharacterHealth* h = players[static_cast<std::size_t>(i)]->characterHealth.get();
-        if (!h) continue;
-        if (i == 0) h->SetHealthBar(kPlayerBarScale, kPlayerBarColor);
-        else h->SetHealthBar(kEnemyBarScale, kEnemyBarColor);
-    }
-    if (auto* ai = players[0]->GetComponent<AIController>()) ai->SetEnabled(false);
-    for (CharacterInformation* o : Opponents()) {
-        auto* ai = o->GetComponent<AIController>();
-        if (!ai) continue;
-        ai->SetEnabled(AllowComputer);
-        ai->RegisterEnemies(players);
-    }
+    SetUpFighters(players, playerController.get(), this, {kPlayerBarScale, kPlayerBarColor}, {kEnemyBarScale, kEnemyBarColor},
+                  AllowComputer, kPlayerDamageReduce);
     KeepOpponentsAtLevel();
-    if (players[0]->characterHealth) players[0]->characterHealth->damageReduceMultiplier = kPlayerDamageReduce;
     if (const OutfitData* worn = CatalogueOutfit(PersistenData::UsingOutfit())) players[0]->SetOutFit(*worn);
     Storage* storage = Storage::instance();
     int outfits = storage ? static_cast<int>(storage->outfits.size()) : 0;

@@ -71,13 +71,13 @@ protected:
     std::string CentreText() const { return hud->lbTime ? hud->lbTime->text : std::string(); }
     Weapon* Held(int slot) const {
         auto* f = Slot(slot)->GetComponent<CharacterFighting>();
-        return f ? f->weapon.get() : nullptr;
+        return f ? static_cast<Weapon*>(f->weapon.get()) : nullptr;
     }
     // What is left of type T but the showcase behind the menu, which has stickmen, a stage and
     // weapons of its own.
     template <class T>
     std::vector<T*> NotShowcase() const {
-        const MenuVisualEffectController* show = game->visualEffect.get();
+        const auto* show = static_cast<const MenuVisualEffectController*>(game->visualEffect.get());
         std::vector<T*> out;
         for (T* c : FindObjectsOfType<T>(true)) {
             bool mine = false;

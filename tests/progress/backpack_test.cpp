@@ -44,7 +44,7 @@ protected:
     CharacterInformation* Player() const { return game->playerController->info.get(); }
     Weapon* Held() const {
         auto* f = Player()->GetComponent<CharacterFighting>();
-        return f && f->hasWeapon() ? f->weapon.get() : nullptr;
+        return f && f->hasWeapon() ? static_cast<Weapon*>(f->weapon.get()) : nullptr;
     }
     bool GroupShown() const { return backpack->backPackGroup->activeInHierarchy(); }
 

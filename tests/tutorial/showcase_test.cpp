@@ -37,7 +37,7 @@ protected:
         StoreTest::SetUp();
         game = OpenGameplay(1);
         ASSERT_NE(game, nullptr);
-        show = game->visualEffect.get();
+        show = static_cast<MenuVisualEffectController*>(game->visualEffect.get());
         ASSERT_NE(show, nullptr);
         ASSERT_EQ(show->demoPlayers.size(), 4u);
     }

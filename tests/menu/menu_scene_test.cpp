@@ -25,7 +25,7 @@ protected:
         StoreTest::SetUp();
         game = test::OpenGameplay(90);  // the buttons have risen
         ASSERT_NE(game, nullptr);
-        menu = game->menuUI;
+        menu = static_cast<MenuUI*>(game->menuUI.get());
         ASSERT_NE(menu, nullptr);
     }
     void Press(const std::string& button) { test::PressButton(button); }

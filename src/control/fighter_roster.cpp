@@ -1,9 +1,9 @@
 #include "control/fighter_roster.h"
 
+#include "catalogue/storage.h"
 #include "control/ai_controller.h"
 #include "control/controller.h"
 #include "platform/physics.h"
-#include "catalogue/storage.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "control/controller.h"
-#include "match/game.h"
 #include "match/backpack_item_entry.h"
+#include "match/game.h"
 #include "progress/persisten_data.h"
 #include "stickman/character_information.h"
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/physics.h"
 #include "catalogue/storage.h"
+#include "platform/physics.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_information.h"
 #include "weapons/weapon.h"

@@ -4,17 +4,17 @@
 #include <iterator>
 #include <string>
 
+#include "catalogue/storage.h"
 #include "control/ai_controller.h"
 #include "control/controller.h"
+#include "match/backpack_ui.h"
 #include "match/game.h"
-#include "match/watch_video_continue.h"
 #include "match/ingame_ui.h"
 #include "match/map.h"
+#include "match/watch_video_continue.h"
 #include "platform/prefs.h"
-#include "match/backpack_ui.h"
 #include "progress/persisten_data.h"
 #include "progress/shop_coin_ui.h"
-#include "catalogue/storage.h"
 #include "services/zuad.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"

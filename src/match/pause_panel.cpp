@@ -1,9 +1,9 @@
 #include "match/pause_panel.h"
 
 #include "control/controller.h"
-#include "match/watch_video_continue.h"
 #include "match/game.h"
 #include "match/ingame_ui.h"
+#include "match/watch_video_continue.h"
 #include "platform/adverts.h"
 #include "platform/debug.h"
 #include "platform/input.h"

@@ -10,8 +10,8 @@
 // the count-down does not hand the fighter over early.
 #pragma once
 
-#include "ui/game_ui.h"
 #include "platform/core.h"
+#include "ui/game_ui.h"
 
 namespace rb {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "catalogue/storage.h"
 #include "control/ai_controller.h"
 #include "control/fighter_roster.h"
 #include "match/game.h"
 #include "match/map.h"
 #include "match/weather_selector.h"
 #include "platform/physics.h"
-#include "catalogue/storage.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <limits>
 
+#include "catalogue/storage.h"
 #include "match/game.h"
 #include "platform/debug.h"
 #include "platform/time.h"
 #include "progress/persisten_data.h"
-#include "shop/shop_item_entry.h"
-#include "catalogue/storage.h"
 #include "progress/stored_keys.h"
 #include "services/zuad.h"
+#include "shop/shop_item_entry.h"
 #include "weapons/weapon.h"
 
 namespace rb {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "catalogue/storage.h"
 #include "control/ai_controller.h"
 #include "control/controller.h"
 #include "match/game.h"
@@ -9,7 +10,6 @@
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "progress/persisten_data.h"
-#include "catalogue/storage.h"
 #include "services/zufa.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"

@@ -7,19 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/storage.h"
 #include "control/ai_controller.h"
 #include "control/controller.h"
-#include "match/watch_video_continue.h"
 #include "engine/input/input_system.h"
 #include "engine/services/advert_system.h"
 #include "match/game.h"
 #include "match/ingame_ui.h"
 #include "match/map.h"
+#include "match/watch_video_continue.h"
 #include "menu/menu_ui.h"
+#include "menu/menu_visual_effect_controller.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "progress/persisten_data.h"
-#include "catalogue/storage.h"
 #include "progress/stored_keys.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
@@ -28,7 +29,6 @@
 #include "stickman/show_damage.h"
 #include "support/scenes.h"
 #include "support/store.h"
-#include "menu/menu_visual_effect_controller.h"
 #include "weapons/bomb_crate.h"
 #include "weapons/weapon.h"
 

@@ -9,10 +9,10 @@
 #include "match/ingame_ui.h"
 #include "menu/menu_ui.h"
 #include "menu/options_ui.h"
-#include "progress/persisten_data.h"
-#include "stickman/character_information.h"
 #include "platform/core.h"
 #include "platform/render.h"
+#include "progress/persisten_data.h"
+#include "stickman/character_information.h"
 #include "support/scenes.h"
 #include "support/store.h"
 

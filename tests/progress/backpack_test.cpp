@@ -6,12 +6,12 @@
 
 #include "control/controller.h"
 #include "engine/input/input_system.h"
+#include "match/backpack_ui.h"
 #include "match/game.h"
 #include "match/ingame_ui.h"
 #include "platform/core.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
-#include "match/backpack_ui.h"
 #include "progress/persisten_data.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_information.h"

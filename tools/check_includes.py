@@ -225,6 +225,15 @@ def self_test():
         hit = [f for f in faults if "not listed before it" in f]
         print(f"self-test: a table pointing up: {'caught: ' + hit[0] if hit else 'NOT CAUGHT'}")
         failed += not hit
+        # A README whose copy of the table says another thing.
+        with open(os.path.join(root, "README.md"), "w", encoding="utf-8") as f:
+            f.write("<!-- game layers -->\n```\nstickman:\nweapons:  stickman\nmatch:    stickman\nmenu: match\n```\n"
+                    "<!-- end of game layers -->\n")
+        _, faults = check_tree(root)
+        os.remove(os.path.join(root, "README.md"))
+        hit = [f for f in faults if "differs from RB_GAME_LAYERS" in f]
+        print(f"self-test: a README table that differs: {'caught: ' + hit[0][:90] if hit else 'NOT CAUGHT'}")
+        failed += not hit
         # A game folder the table does not name.
         with open(os.path.join(root, "CMakeLists.txt"), "w", encoding="utf-8") as f:
             f.write(cmake)

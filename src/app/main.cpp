@@ -199,7 +199,14 @@ bool OpenFirstScene(const std::string& scene) {
     // The loader hands its fault back instead of logging it, so it is said here exactly once.
     std::string error;
     if (SceneManager::LoadScene(scene, &error)) return true;
-    Debug::LogError(error.empty() ? "cannot open the scene " + scene : error);
+    if (error.empty()) error = "cannot open the scene " + scene;
+#ifndef RAGBRAWL_LABS
+    // Where the labs are not even there to find (an install), a missing name may still be one.
+    std::error_code ec;
+    if (!std::filesystem::exists(AppState::Get().assetDir + "/scenes/" + scene + ".json", ec))
+        error += " (the development scenes, the labs, open only in ragbrawl-labs, which is never installed)";
+#endif
+    Debug::LogError(error);
     return false;
 }
 

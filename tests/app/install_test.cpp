@@ -125,6 +125,13 @@ TEST_F(Installed, RunsFromAnotherFolderOnTheAssetsInstalledBesideIt) {
     EXPECT_EQ(r.report["scene"], "OnlyInstalled") << r.output;
 }
 
+TEST_F(Installed, ALabAskedForSaysWhereLabsOpen) {
+    TempDir elsewhere;
+    GameRun r = RunGame(InstalledRun(elsewhere, {"--seconds", "1", "--scene", "FightLab"}));
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("ragbrawl-labs"), std::string::npos) << r.output;
+}
+
 TEST_F(Installed, HoldsEveryAssetTheGameReadsAndNoneOfTheSoundSources) {
     const fs::path source = Source("assets");
     int clips = 0;

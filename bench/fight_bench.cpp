@@ -17,7 +17,7 @@
 #include "labs/fight_lab.h"
 #include "platform/widgets.h"
 #include "platform/render.h"
-#include "progress/storage.h"
+#include "catalogue/storage.h"
 #include "stickman/character_information.h"
 #include "platform/application.h"
 #include "platform/random.h"

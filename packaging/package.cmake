@@ -15,7 +15,9 @@ install(TARGETS ragbrawl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The whole asset folder as the game reads it, the interface font (fonts/interface.ttf) and its licence
 # among it: the synthesised clips (.ogg) go, the parameter files they are made from stay behind (the game
 # never reads them), and so do the WAV clips that builds before the Ogg ones left in the source tree.
+# The development scenes (scenes/labs/) stay too: they open in ragbrawl-labs, which is never installed.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${RAGBRAWL_INSTALL_ASSETS_DIR}
+        PATTERN "labs" EXCLUDE
         PATTERN "*.sfx" EXCLUDE
         PATTERN "*.song" EXCLUDE
         PATTERN "*.wav" EXCLUDE

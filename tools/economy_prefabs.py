@@ -428,8 +428,8 @@ def daily_missions():
     ], id="root", comment=(
         "The daily missions: the controller that draws and counts the day's three missions, and the panel "
         "with one row each (progress, or the collect button). A top-level object of its own (it is a widget "
-        "root); the menu's `achievements` and the match controller's `dailyMission` link it, and the scene "
-        "gives the controller's `tweener` the pop of the menu's mission badge."))
+        "root); the menu's `achievements` links it, the controller listens to the stickmen and the match, "
+        "and the scene gives the controller's `tweener` the pop of the menu's mission badge."))
 
 
 if __name__ == "__main__":

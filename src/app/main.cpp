@@ -38,6 +38,7 @@
 #include "engine/prefs/folder_lock.h"
 #include "engine/prefs/local_date.h"
 #include "engine/ui/ui_system.h"
+#include "match/game.h"
 #include "progress/persisten_data.h"
 #include "platform/application.h"
 #include "platform/debug.h"
@@ -53,8 +54,8 @@ namespace rb {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;  // a headless frame, and the first frame of a window
-// The wave change's slow motion, which --slow-motion holds for the whole run.
-constexpr float kSlowMotionScale = 0.5f, kSlowMotionStep = 1.0f / 120.0f;
+// The wave change's slow motion (the match's own values), which --slow-motion holds for the whole run.
+constexpr float kSlowMotionScale = Game::kSlowMotionScale, kSlowMotionStep = Game::kSlowMotionStep;
 
 int Fault(const std::string& what) {
     std::cerr << "ragbrawl: " << what << "\n";
@@ -175,11 +176,37 @@ EngineOptions EngineOptionsFor(const Options& o, const Folders& f, std::uint32_t
 }
 
 // The scene loader may log the fault itself; the player reads it once either way.
+#ifndef RAGBRAWL_LABS
+// A name the game's scenes lack and the development scenes (scenes/labs/, beside them in the
+// source tree, never installed) hold.
+bool IsLabScene(const std::string& scene) {
+    std::error_code ec;
+    const std::string& assets = AppState::Get().assetDir;
+    return !std::filesystem::exists(assets + "/scenes/" + scene + ".json", ec) &&
+           std::filesystem::exists(assets + "/scenes/labs/" + scene + ".json", ec);
+}
+#endif
+
 bool OpenFirstScene(const std::string& scene) {
+#ifndef RAGBRAWL_LABS
+    // The development scenes and their components are built into ragbrawl-labs only.
+    if (IsLabScene(scene)) {
+        Debug::LogError(scene + " is a development scene (scenes/labs/): it opens in ragbrawl-labs, the development "
+                                "program built beside ragbrawl, not in the game");
+        return false;
+    }
+#endif
     // The loader hands its fault back instead of logging it, so it is said here exactly once.
     std::string error;
     if (SceneManager::LoadScene(scene, &error)) return true;
-    Debug::LogError(error.empty() ? "cannot open the scene " + scene : error);
+    if (error.empty()) error = "cannot open the scene " + scene;
+#ifndef RAGBRAWL_LABS
+    // Where the labs are not even there to find (an install), a missing name may still be one.
+    std::error_code ec;
+    if (!std::filesystem::exists(AppState::Get().assetDir + "/scenes/" + scene + ".json", ec))
+        error += " (the development scenes, the labs, open only in ragbrawl-labs, which is never installed)";
+#endif
+    Debug::LogError(error);
     return false;
 }
 

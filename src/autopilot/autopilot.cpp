@@ -93,7 +93,7 @@ Autopilot& Autopilot::Get() {
 
 void Autopilot::Install() {
     static const bool installed = [] {
-        RegisterSystem(&Get(), kOrder);
+        RegisterSystem(&Get(), FrameSlot::Autopilot);
         return true;
     }();
     (void)installed;

@@ -107,8 +107,6 @@ public:
     long presses() const { return fingers_.presses(); }
 
     // --- timing, as a person's
-    // Runs before the input system (200), which takes the touches queued this frame.
-    static constexpr int kOrder = 190;
     // A new screen is read for a moment before the first press: between these many seconds.
     static constexpr float kReadMin = 0.5f, kReadMax = 1.0f;
     // The results are read longer.

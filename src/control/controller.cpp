@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "catalogue/storage.h"
 #include "progress/persisten_data.h"
 #include "progress/power_up.h"
-#include "progress/storage.h"
 #include "stickman/aim_helper.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "platform/core.h"
+#include "platform/render.h"
 
 namespace rb {
 
 class CharacterInformation;
+class Controller;
+class GameObject;
 class Weapon;
 
 // A match spends power-up stock and reports the player's shots; the tutorial and a versus match
@@ -28,6 +31,22 @@ public:
     // else lying across the arena and spinning in its plane. Null when the catalogue has no such
     // weapon. The fight that asked owns the copy.
     static Weapon* MakeWeapon(int weaponID, CharacterInformation* holder, Vector3 position, bool forcePick, int level);
+    // How a fight shows a stickman's health bar over its head.
+    struct BarLook {
+        float scale;
+        Color color;
+    };
+    // What every fight of the match's kind (a match, the tutorial) does with its stickmen once they
+    // are made, in this order: stickman i onto layer kFirstFighterLayer + i; the first (the
+    // player's) steered by `player` in `owner`'s fight, its bar `own`, every other's `others`; the
+    // computer off in the first and, when `computer`, on in the others, each against all; the first
+    // taking `playerDamageReduce` of every hit. Empty slots are passed over.
+    static void SetUpFighters(const std::vector<Ref<CharacterInformation>>& fighters, Controller* player,
+                              FighterRoster* owner, BarLook own, BarLook others, bool computer, float playerDamageReduce);
+    // `object` and everything under it onto `layer`.
+    static void SetCharacterLayer(GameObject* object, int layer);
+
+    static constexpr int kFirstFighterLayer = 9;   // stickman i of a fight lives on layer 9 + i
     static constexpr float kWeaponYaw = 90;        // new weapons lie across the arena
     static constexpr float kSpinTorque = 1000000;  // a free weapon enters spinning in the arena plane
 };

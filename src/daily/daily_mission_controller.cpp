@@ -5,6 +5,9 @@
 #include "control/controller.h"
 #include "match/game.h"
 #include "progress/persisten_data.h"
+#include "stickman/character_fighting.h"
+#include "stickman/character_health.h"
+#include "stickman/character_information.h"
 
 namespace rb {
 
@@ -37,6 +40,12 @@ void DailyMissionController::Awake() {
         // Also when the clock was set back before the day of the draw: the stored missions hold.
         for (std::size_t i = 0; i < todayMissions.size(); ++i) todayMissions[i] = Mission(static_cast<int>(i));
     }
+    CharacterHealth::OnAnyDamageDealt.Add(this, &DailyMissionController::OnDamageDealt);
+    CharacterFighting::OnAnyPickUp.Add(this, &DailyMissionController::OnPickUp);
+    CharacterInformation::OnAnyMove.Add(this, &DailyMissionController::OnMove);
+    Game::OnPlayerKill.Add(this, &DailyMissionController::OnPlayerKill);
+    Game::OnQuickPlayWon.Add(this, &DailyMissionController::OnQuickPlayWon);
+    Game::OnMenuShown.Add(this, &DailyMissionController::OnMenuShown);
 }
 
 void DailyMissionController::Start() {
@@ -48,9 +57,35 @@ void DailyMissionController::Start() {
 
 void DailyMissionController::OnDestroy() {
     if (shotSource_) shotSource_->OnShootProgress.Remove(this, &DailyMissionController::OnShootProgress);
+    CharacterHealth::OnAnyDamageDealt.Remove(this, &DailyMissionController::OnDamageDealt);
+    CharacterFighting::OnAnyPickUp.Remove(this, &DailyMissionController::OnPickUp);
+    CharacterInformation::OnAnyMove.Remove(this, &DailyMissionController::OnMove);
+    Game::OnPlayerKill.Remove(this, &DailyMissionController::OnPlayerKill);
+    Game::OnQuickPlayWon.Remove(this, &DailyMissionController::OnQuickPlayWon);
+    Game::OnMenuShown.Remove(this, &DailyMissionController::OnMenuShown);
 }
 
 void DailyMissionController::OnShootProgress(float amount) { AddMissionProgress(MissionType::Shoot, amount); }
+
+void DailyMissionController::OnDamageDealt(CharacterInformation* attacker, float damage, bool headShot) {
+    if (!Game::IsPlayer(attacker)) return;
+    AddMissionProgress(MissionType::DealDamage, damage);
+    if (headShot) AddMissionProgress(MissionType::Headshot, 1);
+}
+
+void DailyMissionController::OnPickUp(CharacterInformation* who) {
+    if (Game::IsPlayer(who)) AddMissionProgress(MissionType::PickUpWeapon, 1);
+}
+
+void DailyMissionController::OnMove(CharacterInformation* who, float speed) {
+    if (Game::IsPlayer(who)) AddMissionProgress(MissionType::Run, speed / kRunSpeedPerUnit);
+}
+
+void DailyMissionController::OnPlayerKill() { AddMissionProgress(MissionType::Kill, 1); }
+
+void DailyMissionController::OnQuickPlayWon() { AddMissionProgress(MissionType::Win, 1); }
+
+void DailyMissionController::OnMenuShown() { Invoke("CheckMissions", kCheckMissionsAfter); }
 
 void DailyMissionController::AddMissionProgress(MissionType type, float amount) {
     if (!std::isfinite(amount)) return;

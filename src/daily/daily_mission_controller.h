@@ -3,9 +3,10 @@
 // and collected for coins in the missions panel. A badge on the menu's missions button tells that a
 // finished mission waits to be collected; the match controller refreshes it after every menu.
 //
-// Reports come through AddMissionProgress; the match controller's ReportPlayerMission passes on
-// those about the player's stickman. The player's shots arrive from its controller's
-// OnShootProgress, which this listens to.
+// Reports come through AddMissionProgress. This listens to every stickman's hits, pick-ups and
+// running and to the match controller's kills, wins and menus, and counts those about the player's
+// stickman while a match controller lives; the player's shots arrive from its controller's
+// OnShootProgress.
 #pragma once
 
 #include <vector>
@@ -17,6 +18,7 @@
 
 namespace rb {
 
+class CharacterInformation;
 class Controller;
 
 class DailyMissionController : public Component {
@@ -38,16 +40,23 @@ public:
     // for a slot that does not exist, is not finished or was collected already.
     bool CollectPrize(int id);
 
-    // Draws or loads the day's missions.
+    // Draws or loads the day's missions; listens to the stickmen and the match.
     void Awake() override;
     // Listens to the player's shots.
     void Start() override;
     void OnDestroy() override;
 
     static constexpr int kMaxSlots = kMissionKinds;
+    static constexpr float kCheckMissionsAfter = 0.1f;  // the badge, after every menu
 
 private:
     void OnShootProgress(float amount);
+    void OnDamageDealt(CharacterInformation* attacker, float damage, bool headShot);
+    void OnPickUp(CharacterInformation* who);
+    void OnMove(CharacterInformation* who, float speed);
+    void OnPlayerKill();
+    void OnQuickPlayWon();
+    void OnMenuShown();
     Ref<Controller> shotSource_;  // the controller whose OnShootProgress this listens to
 };
 

@@ -9,9 +9,9 @@
 
 #include <vector>
 
-#include "match/game_ui.h"
 #include "platform/core.h"
 #include "platform/widgets.h"
+#include "ui/game_ui.h"
 
 namespace rb {
 

@@ -10,7 +10,7 @@
 #include "platform/widgets.h"
 #include "progress/outfit_data.h"
 #include "progress/power_up.h"
-#include "progress/storage.h"
+#include "catalogue/storage.h"
 #include "stickman/aim_helper.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"

@@ -1,7 +1,7 @@
 #include "match/camera_shake_controller.h"
 
 #include "stickman/character_information.h"
-#include "tutorial/menu_visual_effect_controller.h"
+#include "stickman/showcase.h"
 
 namespace rb {
 

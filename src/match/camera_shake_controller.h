@@ -8,14 +8,14 @@
 
 namespace rb {
 
-class MenuVisualEffectController;
+class Showcase;
 
 class CameraShakeController : public Component {
     RB_TYPE(CameraShakeController)
 public:
     // Scene fields that nothing reads yet: the menu's showcase and a body, the links a camera that
     // followed the fight would need.
-    Ref<MenuVisualEffectController> menuVisualEffect;
+    Ref<Showcase> menuVisualEffect;
     Ref<Rigidbody> rig;
 
     // The live controller, or null.

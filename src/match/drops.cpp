@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "catalogue/storage.h"
 #include "platform/physics.h"
-#include "progress/storage.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_information.h"
 #include "weapons/weapon.h"

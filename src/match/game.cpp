@@ -3,25 +3,25 @@
 
 #include <algorithm>
 
+#include "catalogue/storage.h"
 #include "control/ai_controller.h"
 #include "control/controller.h"
-#include "daily/daily_mission_controller.h"
-#include "daily/watch_video_continue.h"
+#include "match/backpack_ui.h"
 #include "match/ingame_ui.h"
 #include "match/map.h"
+#include "match/watch_video_continue.h"
 #include "match/weather_selector.h"
-#include "menu/menu_ui.h"
 #include "platform/input.h"
-#include "progress/backpack_ui.h"
 #include "progress/persisten_data.h"
 #include "progress/shop_coin_ui.h"
-#include "progress/storage.h"
 #include "services/zuad.h"
 #include "services/zupromo.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
+#include "stickman/character_punch.h"
 #include "stickman/show_damage.h"
-#include "tutorial/menu_visual_effect_controller.h"
+#include "stickman/showcase.h"
+#include "ui/game_ui.h"
 #include "weapons/weapon.h"
 
 namespace rb {
@@ -35,7 +35,6 @@ RB_REFLECT(Game, FighterRoster) {
     t.Field("ingameUI", &Game::ingameUI);
     t.Field("backpackUI", &Game::backpackUI);
     t.Field("shopcoin", &Game::shopcoin);
-    t.Field("dailyMission", &Game::dailyMission);
     t.Field("weaponSpawns", &Game::weaponSpawns);
     t.Field("playerColors", &Game::playerColors);
     t.Field("bgSprites", &Game::bgSprites);
@@ -80,10 +79,13 @@ float Game::StickmanHandDamage() const { return gameSession ? gameSession->GetSt
 
 int Game::GameSessionLevel() const { return QuickplayMode::Level(); }
 
-void Game::ReportPlayerMission(const CharacterInformation* who, MissionType type, float amount) {
+bool Game::IsPlayer(const CharacterInformation* who) {
     Game* game = instance();
-    if (!game || !who || !game->dailyMission || !game->playerController) return;
-    if (game->playerController->info.get() == who) game->dailyMission->AddMissionProgress(type, amount);
+    return game && who && game->playerController && game->playerController->info.get() == who;
+}
+
+void Game::ShowDamageNumber(float damage, bool headShot, Vector3 at) {
+    if (instance() == this && damageDisplay) damageDisplay->OnTakeDamage(damage, headShot, at);
 }
 
 int Game::AlivePlayers() const {
@@ -113,6 +115,10 @@ std::vector<CharacterInformation*> Game::Opponents() const {
 
 void Game::Awake() {
     instance_ = this;
+    CharacterHealth::OnAnyDamageShown.Add(this, &Game::ShowDamageNumber);
+    CharacterPunch::handDamage = [self = Ref<Game>(this)] {
+        return self ? self->StickmanHandDamage() : CharacterPunch::kBareHandDamage;
+    };
     gameSession = std::make_unique<QuickplayMode>(mapTemplates);
     gameSession->OnLevelPointChange.Add(this, &Game::ShowLevelProgress);
     players.assign(kFighters, nullptr);
@@ -141,6 +147,7 @@ void Game::Start() {
 void Game::OnDestroy() {
     if (gameSession) gameSession->OnLevelPointChange.Remove(this, &Game::ShowLevelProgress);
     StopListeningToFighters();
+    CharacterHealth::OnAnyDamageShown.Remove(this, &Game::ShowDamageNumber);
     if (instance_.get() == this) instance_.Reset();
 }
 
@@ -168,7 +175,7 @@ void Game::LoadMenu(bool start) {
     if (ingameUI) ingameUI->Hide();
     if (visualEffect) visualEffect->ShowVisualMenu(start);
     if (watchToContinue) watchToContinue->HidePanel();
-    if (dailyMission) dailyMission->Invoke("CheckMissions", kCheckMissionsAfter);
+    OnMenuShown.Invoke();
     StartRoutine(ShowBtns(start), "ShowBtns");
     AllowMenuAdverts(true);
 }
@@ -294,12 +301,6 @@ void Game::RemoveBoxes() {
     for (const auto& b : createdBox)
         if (b) Destroy(b.get());
     createdBox.clear();
-}
-
-void Game::SetCharacterLayer(GameObject* object, int layer) {
-    if (!object) return;
-    object->SetLayer(layer);
-    for (Transform* child : object->transform()->children()) SetCharacterLayer(child->gameObject(), layer);
 }
 
 void Game::StopRoutineIfRunning(RoutineHandle& handle) {

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "control/fighter_roster.h"
-#include "daily/mission_type.h"
 #include "match/quickplay_mode.h"
 #include "platform/core.h"
+#include "platform/event.h"
 #include "platform/render.h"
 #include "platform/widgets.h"
 
@@ -30,12 +30,11 @@ namespace rb {
 class BackpackUI;
 class CharacterInformation;
 class Controller;
-class DailyMissionController;
+class GameUI;
 class IngameUI;
 class Map;
-class MenuUI;
-class MenuVisualEffectController;
 class ShopCoinUI;
+class Showcase;
 class ShowDamage;
 class Weapon;
 class WatchVideoContinue;
@@ -54,11 +53,10 @@ public:
     std::vector<Ref<Map>> mapTemplates;        // the stages; also the session's pool
     Ref<Controller> playerController;          // its info is the player's stickman during a match
     bool AllowComputer = true;                 // opponents are steered by the computer
-    Ref<MenuUI> menuUI;                        // the main menu
+    Ref<GameUI> menuUI;                        // the main menu
     Ref<IngameUI> ingameUI;                    // the match's HUD and results
     Ref<BackpackUI> backpackUI;                // the owned weapons to take, once a wave
     Ref<ShopCoinUI> shopcoin;                  // the coin counter
-    Ref<DailyMissionController> dailyMission;  // the day's missions; reports go through it
     std::vector<Ref<Transform>> weaponSpawns;  // the weapon drop points
     std::vector<Color> playerColors;           // slot colours; 0 to 3 are used
     std::vector<std::string> bgSprites;        // backgrounds; entry 5 is the menu's
@@ -68,7 +66,7 @@ public:
     Ref<ShowDamage> damageDisplay;             // floating damage numbers
     Ref<WatchVideoContinue> watchToContinue;   // the continue offer's panel
     Ref<WeatherSelector> weather;
-    Ref<MenuVisualEffectController> visualEffect;  // the showcase fight behind the menu
+    Ref<Showcase> visualEffect;                // the showcase fight behind the menu
     Ref<BlurEffect> blur;                      // blurs the whole view while enabled
     Ref<UILabel> lbLevelOutMenu;               // the main menu's level caption
     Ref<TweenPosition> CoinTween;              // the menu's coin counter comes in
@@ -101,9 +99,14 @@ public:
     int GameSessionLevel() const;       // the stored quick-play level
     int AlivePlayers() const;           // fighters of the match still alive
 
-    // Daily-mission progress about `who`: counted when a match controller exists, `who` is the
-    // player's stickman and the scene has the missions.
-    static void ReportPlayerMission(const CharacterInformation* who, MissionType type, float amount);
+    // What the match tells whoever keeps the player's score (the daily missions listen), raised by
+    // the live match controller; a listener may change stored values and schedule calls, never
+    // load a scene or touch the match's fighters.
+    inline static Event<> OnPlayerKill;   // the player's stickman killed another, in a match under way
+    inline static Event<> OnQuickPlayWon; // the quick-play session was won, as its end begins
+    inline static Event<> OnMenuShown;    // the main menu came up (LoadMenu)
+    // True when `who` is the live match controller's player stickman.
+    static bool IsPlayer(const CharacterInformation* who);
 
     // --- FighterRoster: a match, over the four slots
     FightKind fightKind() const override { return FightKind::Match; }
@@ -122,7 +125,6 @@ public:
     void PauseGame();
     void ResumeGame();
     void ClearOlds();
-    static void SetCharacterLayer(GameObject* object, int layer);
     Routine ShowBtns(bool start);
 
     // --- the match (match_lifecycle.cpp)
@@ -185,7 +187,6 @@ public:
 
     // --- the match's fixed values
     static constexpr int kFighters = 4;
-    static constexpr int kFirstFighterLayer = 9;      // fighter i lives on layer 9 + i
     static constexpr float kReDropTime = 18;
     static constexpr float kFirstBoxAfter = 5;
     static constexpr float kBoxInterval = 1.5f;
@@ -214,7 +215,6 @@ public:
     static constexpr float kStageStartZ = -100;         // a new stage slides in from here
     static constexpr int kMenuBackground = 5;
     static constexpr int kTargetFrameRate = 60;
-    static constexpr float kCheckMissionsAfter = 0.1f;  // the badge, after every menu
     // The menu's entrance.
     static constexpr float kButtonDrop = 200;
     static constexpr float kButtonRise = 0.5f;
@@ -239,6 +239,8 @@ private:
     void RemoveBoxes();
     // Drops the match's death listeners from the fighters it spawned.
     void StopListeningToFighters();
+    // Shows a stickman's floating damage number while this is the live controller.
+    void ShowDamageNumber(float damage, bool headShot, Vector3 at);
     void StopRoutineIfRunning(RoutineHandle& handle);
 
     inline static Ref<Game> instance_;

@@ -1,8 +1,8 @@
 #include "match/hud_cover_probe.h"
 
-#include "daily/watch_video_continue.h"
 #include "match/game.h"
 #include "match/ingame_ui.h"
+#include "match/watch_video_continue.h"
 #include "platform/application.h"
 #include "platform/physics.h"
 #include "platform/render.h"

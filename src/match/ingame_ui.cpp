@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "catalogue/storage.h"
 #include "control/controller.h"
-#include "daily/watch_video_continue.h"
 #include "match/game.h"
 #include "match/select_weapon_entry.h"
+#include "match/watch_video_continue.h"
 #include "platform/share.h"
 #include "progress/persisten_data.h"
-#include "progress/storage.h"
 #include "progress/stored_keys.h"
 #include "services/zuad.h"
 #include "services/zufa.h"

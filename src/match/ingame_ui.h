@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "match/game_ui.h"
 #include "platform/core.h"
 #include "platform/render.h"
 #include "platform/widgets.h"
+#include "ui/game_ui.h"
 
 namespace rb {
 

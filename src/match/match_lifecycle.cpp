@@ -4,18 +4,17 @@
 #include <iterator>
 #include <string>
 
+#include "catalogue/storage.h"
 #include "control/ai_controller.h"
 #include "control/controller.h"
+#include "match/backpack_ui.h"
 #include "match/game.h"
-#include "daily/watch_video_continue.h"
 #include "match/ingame_ui.h"
 #include "match/map.h"
+#include "match/watch_video_continue.h"
 #include "platform/prefs.h"
-#include "daily/daily_mission_controller.h"
-#include "progress/backpack_ui.h"
 #include "progress/persisten_data.h"
 #include "progress/shop_coin_ui.h"
-#include "progress/storage.h"
 #include "services/zuad.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
@@ -123,23 +122,9 @@ void Game::SpawnPlayers() {
             if (slot < ingameUI->lbName.size() && ingameUI->lbName[slot]) ingameUI->lbName[slot]->SetColor(color);
         }
     }
-    for (int i = 0; i < kFighters; ++i) SetCharacterLayer(players[static_cast<std::size_t>(i)]->gameObject(), kFirstFighterLayer + i);
-    if (playerController) playerController->SetControl(players[0].get(), this);
-    for (int i = 0; i < kFighters; ++i) {
-        CharacterHealth* h = players[static_cast<std::size_t>(i)]->characterHealth.get();
-        if (!h) continue;
-        if (i == 0) h->SetHealthBar(kPlayerBarScale, kPlayerBarColor);
-        else h->SetHealthBar(kEnemyBarScale, kEnemyBarColor);
-    }
-    if (auto* ai = players[0]->GetComponent<AIController>()) ai->SetEnabled(false);
-    for (CharacterInformation* o : Opponents()) {
-        auto* ai = o->GetComponent<AIController>();
-        if (!ai) continue;
-        ai->SetEnabled(AllowComputer);
-        ai->RegisterEnemies(players);
-    }
+    SetUpFighters(players, playerController.get(), this, {kPlayerBarScale, kPlayerBarColor}, {kEnemyBarScale, kEnemyBarColor},
+                  AllowComputer, kPlayerDamageReduce);
     KeepOpponentsAtLevel();
-    if (players[0]->characterHealth) players[0]->characterHealth->damageReduceMultiplier = kPlayerDamageReduce;
     if (const OutfitData* worn = CatalogueOutfit(PersistenData::UsingOutfit())) players[0]->SetOutFit(*worn);
     Storage* storage = Storage::instance();
     int outfits = storage ? static_cast<int>(storage->outfits.size()) : 0;
@@ -228,7 +213,7 @@ void Game::OnStickmanDie(CharacterInformation* caller, CharacterInformation* att
     // neither counts a death nor offers a continue.
     if (callingEndGame || !inGameplay) return;
     CharacterInformation* player = playerController ? playerController->info.get() : players[0].get();
-    if (attacker && attacker != caller && attacker == player && dailyMission) dailyMission->AddMissionProgress(MissionType::Kill, 1);
+    if (attacker && attacker != caller && attacker == player) OnPlayerKill.Invoke();
     if (playingMode != GameplayMode::QUICK_PLAY) return;
     // The wave is won and its change brings every fighter back: a death in its slow motion (a last
     // shot, a saw, a fall) neither offers a continue over the next count-down nor loses the match.
@@ -283,7 +268,7 @@ void Game::DeclineOffer() {
 
 void Game::EndGame() {
     for (CharacterInformation* p : PresentFighters()) p->DeFreeze();
-    if (isWinQuickPlay && dailyMission) dailyMission->AddMissionProgress(MissionType::Win, 1);
+    if (isWinQuickPlay) OnQuickPlayWon.Invoke();
     if (ingameUI) {
         if (isWinQuickPlay) ingameUI->ShowTime(kWinText, kWinFade);
         else ingameUI->ShowTime(kLoseText, kLoseFade);

@@ -1,10 +1,9 @@
 #include "match/pause_panel.h"
 
 #include "control/controller.h"
-#include "daily/watch_video_continue.h"
 #include "match/game.h"
 #include "match/ingame_ui.h"
-#include "menu/options_ui.h"
+#include "match/watch_video_continue.h"
 #include "platform/adverts.h"
 #include "platform/debug.h"
 #include "platform/input.h"
@@ -64,11 +63,7 @@ void PausePanel::Pause() {
     game->PauseGame();
     if (pauseButton) pauseButton->SetActive(false);
     Show();
-    if (OptionsUI* o = options) {
-        o->checkShowSound();
-        o->checkShowMusic();
-        o->checkShowLanguage();
-    }
+    if (options) options->Refresh();
 }
 
 void PausePanel::Resume() {

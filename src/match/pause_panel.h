@@ -10,20 +10,19 @@
 // the count-down does not hand the fighter over early.
 #pragma once
 
-#include "match/game_ui.h"
 #include "platform/core.h"
+#include "ui/game_ui.h"
 
 namespace rb {
 
 class Game;
-class OptionsUI;
 
 class PausePanel : public GameUI {
     RB_TYPE(PausePanel)
 public:
     // Scene fields
     Ref<Game> game;
-    Ref<OptionsUI> options;       // the switches and the language row inside the panel
+    Ref<GameUI> options;          // the switches and the language row inside the panel
     Ref<GameObject> pauseButton;  // the HUD's button, shown while a pause is possible
 
     // --- bound to the buttons (and the keys)

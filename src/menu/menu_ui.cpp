@@ -3,8 +3,8 @@
 #include "daily/daily_mission_ui.h"
 #include "match/game.h"
 #include "menu/options_ui.h"
-#include "progress/shop_item_ui.h"
 #include "services/zupromo.h"
+#include "shop/shop_item_ui.h"
 
 namespace rb {
 

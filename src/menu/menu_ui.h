@@ -4,8 +4,8 @@
 // buttons) again.
 #pragma once
 
-#include "match/game_ui.h"
 #include "platform/core.h"
+#include "ui/game_ui.h"
 
 namespace rb {
 

@@ -62,6 +62,12 @@ void OptionsUI::checkShowSound() { PlaceKnob(soundTransform, PersistenData::Soun
 
 void OptionsUI::checkShowMusic() { PlaceKnob(musicTransform, PersistenData::Music()); }
 
+void OptionsUI::Refresh() {
+    checkShowSound();
+    checkShowMusic();
+    checkShowLanguage();
+}
+
 void OptionsUI::checkShowLanguage() {
     if (!lbLanguage || allLanguages.empty()) return;
     int index = PersistenData::Language();

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "match/game_ui.h"
 #include "platform/core.h"
 #include "platform/widgets.h"
+#include "ui/game_ui.h"
 
 namespace rb {
 
@@ -36,6 +36,8 @@ public:
     void checkShowMusic();
     // A stored index outside the names (only an edited store has one) shows the first name.
     void checkShowLanguage();
+    // The three above.
+    void Refresh() override;
 
     void Start() override;
 

@@ -1,12 +1,11 @@
 #include "stickman/character_fighting.h"
 
-#include "match/game.h"
 #include "stickman/aim_helper.h"
 #include "stickman/character_information.h"
 #include "stickman/character_particles.h"
 #include "stickman/character_punch.h"
 #include "stickman/character_stay_in_dimension.h"
-#include "weapons/weapon.h"
+#include "stickman/held_weapon.h"
 
 namespace rb {
 
@@ -133,13 +132,13 @@ bool CharacterFighting::DoShoot() {
     return weapon->Shoot(aimHelper->aimTarget->position());
 }
 
-void CharacterFighting::PickupWeapon(Weapon* w, bool forcePick) {
+void CharacterFighting::PickupWeapon(HeldWeapon* w, bool forcePick) {
     if (!w || !info) return;
     if (hasWeapon()) {
         if (!forcePick) return;
         DropWeapon();
     }
-    Game::ReportPlayerMission(info.get(), MissionType::PickUpWeapon, 1);
+    OnAnyPickUp.Invoke(info.get());
     Rigidbody* body = w->body();
     w->transform()->SetLocalScale({1, 1, 1});
     if (body) body->angularDrag = kHeldAngularDrag;
@@ -155,7 +154,7 @@ void CharacterFighting::PickupWeapon(Weapon* w, bool forcePick) {
 
 void CharacterFighting::DropWeapon() {
     if (!weapon) return;
-    Weapon* w = weapon.get();
+    HeldWeapon* w = weapon.get();
     w->owner = nullptr;
     Rigidbody* body = w->body();
     if (body) {
@@ -176,14 +175,14 @@ void CharacterFighting::DropWeapon() {
     OnWeaponChange.Invoke(false);
 }
 
-Routine CharacterFighting::FalseIgnorer(float delay, Ref<Weapon> w) {
+Routine CharacterFighting::FalseIgnorer(float delay, Ref<HeldWeapon> w) {
     co_await Wait(delay);
     if (w) SetWeaponLayer(0, w.get());
 }
 
 int CharacterFighting::GetWeaponCurrentAmmo() const { return weapon ? weapon->currentAmmo : 0; }
 
-void CharacterFighting::SetWeaponLayer(int layer, Weapon* w) {
+void CharacterFighting::SetWeaponLayer(int layer, HeldWeapon* w) {
     if (!w) return;
     for (auto& c : w->cols)
         if (c) c->gameObject()->SetLayer(layer);

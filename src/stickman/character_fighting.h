@@ -11,7 +11,7 @@ namespace rb {
 class AimHelper;
 class CharacterInformation;
 class CharacterPunch;
-class Weapon;
+class HeldWeapon;
 
 class CharacterFighting : public Component {
     RB_TYPE(CharacterFighting)
@@ -28,7 +28,7 @@ public:
     AnimationCurve punchCurve;
 
     // Runtime state
-    Ref<Weapon> weapon;
+    Ref<HeldWeapon> weapon;
     Ref<ConfigurableJoint> holdWeaponJoint;
     Ref<CharacterPunch> leftHandPunch, rightHandPunch, leftKneePunch;
     float sincePunch = 10;
@@ -36,6 +36,11 @@ public:
     bool isSwinging = false;  // the swing's curve has started pushing
     bool hitLeft = false;     // the next ground punch is the left hand's
     Event<bool> OnWeaponChange;
+
+    // Every stickman's pick-ups (the daily missions count the player's): raised as a weapon goes
+    // into `who`'s hands, before it is fastened. A listener may read the stickman; it must not drop
+    // or destroy the weapon.
+    static inline Event<CharacterInformation*> OnAnyPickUp;
 
     bool hasWeapon() const;
 
@@ -47,10 +52,10 @@ public:
     bool BeginAttack();
     bool DoPunch();
     bool DoShoot();
-    void PickupWeapon(Weapon* w, bool forcePick);
+    void PickupWeapon(HeldWeapon* w, bool forcePick);
     void DropWeapon();
     int GetWeaponCurrentAmmo() const;
-    void SetWeaponLayer(int layer, Weapon* w);
+    void SetWeaponLayer(int layer, HeldWeapon* w);
     ConfigurableJoint* AttachHand(Rigidbody* startRig, Rigidbody* endRig);
     void HoldWeaponPosition(Rigidbody* rig, Vector3 position, float force);
     void HoldWeaponRotation(Rigidbody* rig, Vector3 aimDir, float force);
@@ -60,7 +65,7 @@ public:
 private:
     Routine DoPunch(Ref<Rigidbody> rig, float multiplier, float timeToPunch, AnimationCurve curve,
                     Ref<CharacterPunch> punchPart);
-    Routine FalseIgnorer(float delay, Ref<Weapon> w);
+    Routine FalseIgnorer(float delay, Ref<HeldWeapon> w);
 };
 
 }  // namespace rb

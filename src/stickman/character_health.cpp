@@ -1,10 +1,7 @@
 #include "stickman/character_health.h"
 
-#include "match/game.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_information.h"
-#include "stickman/show_damage.h"
-#include "tutorial/tutorial_controller.h"
 
 namespace rb {
 
@@ -43,8 +40,7 @@ void CharacterHealth::TakeDamage(float damage, CharacterInformation* attacker, b
         return;
     info->PlayGetHit();
     if (!CanTakeDamage) return;
-    Game::ReportPlayerMission(attacker, MissionType::DealDamage, damage);
-    if (isHeadShot) Game::ReportPlayerMission(attacker, MissionType::Headshot, 1);
+    OnAnyDamageDealt.Invoke(attacker, damage, isHeadShot);
     if (attacker) attacker->damage += damage;
     info->ShowHit();
     sinceDamage = 0;
@@ -58,12 +54,8 @@ void CharacterHealth::TakeDamage(float damage, CharacterInformation* attacker, b
     }
     if (!info->isDemo) {
         currentHealth -= damage * damageReduceMultiplier;
-        // The floating number: the match's display, else the tutorial's.
-        ShowDamage* display = nullptr;
-        if (Game* game = Game::instance()) display = game->damageDisplay.get();
-        else if (TutorialController* tutorial = TutorialController::instance()) display = tutorial->damageDisplay.get();
-        if (display && info->headTransform)
-            display->OnTakeDamage(damage * damageReduceMultiplier, isHeadShot, info->headTransform->position());
+        // The floating number: the match shows it, else the tutorial.
+        if (info->headTransform) OnAnyDamageShown.Invoke(damage * damageReduceMultiplier, isHeadShot, info->headTransform->position());
     }
     ShowHealthBar();
     if (currentHealth <= 0) Die(attacker);

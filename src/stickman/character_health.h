@@ -35,6 +35,13 @@ public:
     Event<CharacterInformation*, float> OnStickmanTakeDamage;
     Event<CharacterInformation*, CharacterInformation*> OnStickmanDie;
 
+    // Every stickman's hits, for whoever keeps count or shows them (the daily missions, the
+    // match's and the tutorial's floating numbers); listeners only read and count.
+    // A hit that counts, before any multiplier: `attacker` (may be null) dealt `damage`.
+    inline static Event<CharacterInformation*, float, bool> OnAnyDamageDealt;
+    // The health a non-demo stickman lost to one hit, and where its head was.
+    inline static Event<float, bool, Vector3> OnAnyDamageShown;
+
     void Update() override;
     void TakeDamage(float damage, CharacterInformation* attacker, bool isHeadShot);
     void Die(CharacterInformation* attacker);

@@ -1,6 +1,5 @@
 #include "stickman/character_information.h"
 
-#include "match/game.h"
 #include "platform/widgets.h"
 #include "progress/persisten_data.h"
 #include "stickman/aim_helper.h"
@@ -10,7 +9,7 @@
 #include "stickman/character_particles.h"
 #include "stickman/character_renderer.h"
 #include "stickman/part_check_collision.h"
-#include "tutorial/menu_visual_effect_controller.h"
+#include "stickman/showcase.h"
 
 namespace rb {
 
@@ -72,7 +71,7 @@ void CharacterInformation::Update() {
     sinceJumped += dt;
     sinceWall += dt;
     sinceGrounded = isGrounded ? 0 : sinceGrounded + dt;
-    if (mainRig) Game::ReportPlayerMission(this, MissionType::Run, mainRig->velocity().magnitude() / kRunSpeedPerUnit);
+    if (mainRig) OnAnyMove.Invoke(this, mainRig->velocity().magnitude());
 }
 
 void CharacterInformation::CheckIfGrounded() {

@@ -19,7 +19,7 @@ class CharacterHealth;
 class CharacterMovement;
 class CharacterParticles;
 class CharacterRenderer;
-class MenuVisualEffectController;
+class Showcase;
 class PartCheckCollision;
 class TweenPosition;
 
@@ -39,7 +39,7 @@ public:
     Ref<TweenPosition> tweener;
     bool isDemo = false;
     std::string gethit = "hit", jump = "jump", pickup = "pickup", swing = "swing", die = "death";
-    Ref<MenuVisualEffectController> menuVisual;  // showcase stickmen only: it says when they may be heard
+    Ref<Showcase> menuVisual;              // showcase stickmen only: it says when they may be heard
     int playerLayer = 0;
     std::vector<Ref<GameObject>> OutfitSet;
 
@@ -67,6 +67,9 @@ public:
     // A stickman's move (a swing, a jump) asks for a camera shake along this direction; the match's
     // camera-shake controller listens.
     inline static Event<Vector3> OnCameraShake;
+    // Every stickman's speed, each frame it has a main body (the daily missions count the player's
+    // running); listeners only read.
+    inline static Event<CharacterInformation*, float> OnAnyMove;
 
     void Awake() override;
     void Start() override;

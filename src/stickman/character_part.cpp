@@ -7,7 +7,7 @@
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
 #include "stickman/character_particles.h"
-#include "weapons/weapon.h"
+#include "stickman/held_weapon.h"
 
 namespace rb {
 
@@ -62,7 +62,7 @@ void CharacterPart::OnCollisionEnter(const Collision& c) {
         return;
     }
     if (c.rigidbody && fighting && !fighting->hasWeapon())
-        if (Weapon* w = c.rigidbody->GetComponent<Weapon>(); w && !w->owner) fighting->PickupWeapon(w, false);
+        if (HeldWeapon* w = c.rigidbody->GetComponent<HeldWeapon>(); w && !w->owner) fighting->PickupWeapon(w, false);
 }
 
 void CharacterPart::TakeDamage(float damage, CharacterInformation* attacker, Vector3 force) {

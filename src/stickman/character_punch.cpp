@@ -1,6 +1,5 @@
 #include "stickman/character_punch.h"
 
-#include "match/game.h"
 #include "stickman/aim_helper.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_information.h"
@@ -47,8 +46,7 @@ void CharacterPunch::OnCollisionEnter(const Collision& c) {
         Vector3 aim = aimHelper ? aimHelper->Value() : Vector3::forward();
         Vector3 force = aim * (forceMultiplier * kLimbHitForce) * kKnockbackScale;
         // A match's fists grow with the level; elsewhere (tutorial, showcase) they hit for 20.
-        Game* game = Game::instance();
-        part->TakeDamage(game ? game->StickmanHandDamage() : kBareHandDamage, info.get(), force);
+        part->TakeDamage(handDamage ? handDamage() : kBareHandDamage, info.get(), force);
     }
 }
 

@@ -2,6 +2,8 @@
 // part it meets and pushes it along the aim.
 #pragma once
 
+#include <functional>
+
 #include "platform/core.h"
 #include "platform/physics.h"
 
@@ -33,6 +35,10 @@ public:
     static constexpr float kMinHitSpeed = 5.0f;
     static constexpr float kHitWindow = 0.2f;
     static constexpr float kBareHandDamage = 20.0f;
+    // The fists' damage in the fight under way: the match controller sets it while it lives (it
+    // grows with the level); unset, fists hit for kBareHandDamage. Called on every landed punch; it
+    // only reads.
+    inline static std::function<float()> handDamage;
 };
 
 }  // namespace rb

@@ -9,7 +9,7 @@
 #include "stickman/character_information.h"
 #include "stickman/character_rotation.h"
 #include "stickman/character_step.h"
-#include "weapons/weapon.h"
+#include "stickman/held_weapon.h"
 
 namespace rb {
 

@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "catalogue/storage.h"
 #include "control/ai_controller.h"
 #include "control/controller.h"
+#include "match/game.h"
 #include "match/map.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "progress/persisten_data.h"
-#include "progress/storage.h"
 #include "services/zufa.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
@@ -61,6 +62,7 @@ int TutorialController::AlivePlayers() const {
 
 void TutorialController::Awake() {
     instance_ = this;
+    CharacterHealth::OnAnyDamageShown.Add(this, &TutorialController::ShowDamageNumber);
     // Every link is needed by some step; name the missing ones once, here.
     if (!playerTemplate) Warn(*this, "stickman template (playerTemplate): nobody to fight");
     if (!playerController) Warn(*this, "player controller (playerController)");
@@ -79,7 +81,14 @@ void TutorialController::Start() {
 void TutorialController::OnDestroy() {
     for (const auto& p : players)
         if (p && p->characterHealth) p->characterHealth->OnStickmanDie.Remove(this, &TutorialController::OnStickmanDie);
+    CharacterHealth::OnAnyDamageShown.Remove(this, &TutorialController::ShowDamageNumber);
     if (instance_.get() == this) instance_.Reset();
+}
+
+void TutorialController::ShowDamageNumber(float damage, bool headShot, Vector3 at) {
+    // A match controller shows its own.
+    if (Game::instance() || instance() != this || !damageDisplay) return;
+    damageDisplay->OnTakeDamage(damage, headShot, at);
 }
 
 void TutorialController::StartTutorial() {
@@ -113,22 +122,8 @@ void TutorialController::SpawnStickmans() {
         p->SetColor(slot < playerColors.size() ? playerColors[slot] : Color::white());
         if (plain) p->SetOutFit(*plain);
     }
-    for (int i = 0; i < kFighters; ++i) SetCharacterLayer(players[static_cast<std::size_t>(i)]->gameObject(), kFirstFighterLayer + i);
-    if (playerController) playerController->SetControl(players[0].get(), this);
-    for (int i = 0; i < kFighters; ++i) {
-        CharacterHealth* h = players[static_cast<std::size_t>(i)]->characterHealth.get();
-        if (!h) continue;
-        if (i == 0) h->SetHealthBar(kPlayerBarScale, kPlayerBarColor);
-        else h->SetHealthBar(kOpponentBarScale, kOpponentBarColor);
-    }
-    if (auto* ai = players[0]->GetComponent<AIController>()) ai->SetEnabled(false);
-    for (int i = 1; i < kFighters; ++i) {
-        auto* ai = players[static_cast<std::size_t>(i)]->GetComponent<AIController>();
-        if (!ai) continue;
-        ai->SetEnabled(true);
-        ai->RegisterEnemies(players);
-    }
-    if (players[0]->characterHealth) players[0]->characterHealth->damageReduceMultiplier = kPlayerDamageReduce;
+    SetUpFighters(players, playerController.get(), this, {kPlayerBarScale, kPlayerBarColor},
+                  {kOpponentBarScale, kOpponentBarColor}, true, kPlayerDamageReduce);
     for (int i = 0; i < kFighters; ++i) {
         CharacterInformation* p = players[static_cast<std::size_t>(i)].get();
         Transform* spawn = tutorialMap && static_cast<std::size_t>(i) < tutorialMap->spawnPosition.size()
@@ -152,12 +147,6 @@ Routine TutorialController::HoldStill() {
     if (step_ == TutorialStep::Battle || step_ == TutorialStep::End) co_return;
     for (const auto& p : players)
         if (p) p->Freeze(true);
-}
-
-void TutorialController::SetCharacterLayer(GameObject* object, int layer) {
-    if (!object) return;
-    object->SetLayer(layer);
-    for (Transform* child : object->transform()->children()) SetCharacterLayer(child->gameObject(), layer);
 }
 
 // ---------------------------------------------------------------------------------------------

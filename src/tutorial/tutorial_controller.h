@@ -67,10 +67,12 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    // Shows a stickman's floating damage number while this is the live tutorial and no match
+    // controller lives.
+    void ShowDamageNumber(float damage, bool headShot, Vector3 at);
 
     void StartTutorial();
     void SpawnStickmans();
-    static void SetCharacterLayer(GameObject* object, int layer);
     // Catalogue weapon `weaponID` at `position`, into `holder`'s hands when given, else spinning
     // free; null when the catalogue has no such weapon.
     Weapon* SpawnWeapon(int weaponID, CharacterInformation* holder, Vector3 position, bool forcePick, int level);
@@ -90,7 +92,6 @@ public:
 
     static constexpr int kTargetFrameRate = 60;
     static constexpr int kFighters = 4;
-    static constexpr int kFirstFighterLayer = 9;  // stickman i lives on layer 9 + i, as in a match
     static constexpr float kDialogAfter = 0.5f;   // the first panel's dialog slides in this late
     static constexpr float kFindFeet = 0.6f;      // the stickmen stand free this long before they are held
     static constexpr float kHintGap = 0.4f;

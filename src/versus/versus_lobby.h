@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "match/game_ui.h"
 #include "platform/widgets.h"
+#include "ui/game_ui.h"
 #include "versus/versus_seat.h"
 
 namespace rb {

@@ -6,11 +6,11 @@
 #include "control/ai_controller.h"
 #include "control/controller.h"
 #include "match/game.h"
-#include "match/game_ui.h"
 #include "match/map.h"
 #include "platform/application.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
+#include "ui/game_ui.h"
 
 namespace rb {
 

@@ -44,7 +44,7 @@ constexpr float kGrenadeLob = 15;
 float Power(float base, int level) { return std::pow(base, static_cast<float>(level)); }
 }  // namespace
 
-RB_REFLECT(Weapon, Component) {
+RB_REFLECT(Weapon, HeldWeapon) {
     t.Field("id", &Weapon::id);
     t.Field("itemName", &Weapon::itemName);
     t.Field("priceCoin", &Weapon::priceCoin);

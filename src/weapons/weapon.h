@@ -15,6 +15,7 @@
 #include "platform/audio.h"
 #include "platform/core.h"
 #include "platform/physics.h"
+#include "stickman/held_weapon.h"
 
 namespace rb {
 
@@ -26,7 +27,7 @@ class ParticleSystem;
 enum class Weapon_Attack_Type : std::int32_t { Single = 0, Multiple = 1, Burst = 2, Grenade = 3, Bounce = 4 };
 RB_ENUM_NAMES(Weapon_Attack_Type, "Single", "Multiple", "Burst", "Grenade", "Bounce")
 
-class Weapon : public Component {
+class Weapon : public HeldWeapon {
     RB_TYPE(Weapon)
 public:
     // Scene fields: the record, from the template
@@ -50,16 +51,9 @@ public:
     int burstShotCount = 1;     // projectiles per burst of the Burst kind
     std::string shootSound;     // clip played once per shot
 
-    // Runtime state
-    Ref<CharacterInformation> owner;  // the holding stickman; empty while the weapon lies free
-    int currentAmmo = 0;              // shots left
+    // Runtime state (the holder's share is HeldWeapon's: owner, currentAmmo, cols, sinceShoot)
     Ref<AudioSource> source;          // made when the object is created; the shots play on it
-    std::vector<Ref<Collider>> cols;  // every collider of the tree, moved between layers by the holder
-    float sinceShoot = 0;             // seconds since the last shot (or since the weapon was made)
     bool canShoot = false;            // the cool-down is over; refreshed once a frame
-
-    // The weapon object's own rigid body.
-    Rigidbody* body() const { return GetComponent<Rigidbody>(); }
 
     void Awake() override;
     void Start() override;
@@ -68,9 +62,8 @@ public:
     // While held, the weapon is turned upright for the side its owner aims at.
     void FixedUpdate() override;
 
-    // Fires once when the cool-down is over and a shot is left; true when it fired. The direction
-    // is the muzzle's forward axis: the target only tells where the holder aims.
-    bool Shoot(Vector3 target);
+    // Fires once when the cool-down is over and a shot is left; true when it fired.
+    bool Shoot(Vector3 target) override;
     // The holder lets go and the weapon is removed a second later.
     void DropAndDestroy();
 

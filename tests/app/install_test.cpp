@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -113,12 +114,22 @@ TEST_F(Installed, RunsFromAnotherFolderOnTheAssetsInstalledBesideIt) {
 
     // A scene that only the installed folder holds opens, so the game read that folder and not the
     // source tree's, which it would also find.
-    fs::copy_file(Assets("scenes/labs/Smoke.json"), Assets("scenes/OnlyInstalled.json"));
+    {
+        std::ofstream scene(Assets("scenes/OnlyInstalled.json"));
+        scene << R"({"objects": [{"name": "Only here"}]})";
+    }
     r = RunGame(InstalledRun(elsewhere, {"--seconds", "1", "--scene", "OnlyInstalled"}));
     fs::remove(Assets("scenes/OnlyInstalled.json"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     ASSERT_TRUE(r.report.is_object()) << r.output;
     EXPECT_EQ(r.report["scene"], "OnlyInstalled") << r.output;
+}
+
+TEST_F(Installed, ALabAskedForSaysWhereLabsOpen) {
+    TempDir elsewhere;
+    GameRun r = RunGame(InstalledRun(elsewhere, {"--seconds", "1", "--scene", "FightLab"}));
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("ragbrawl-labs"), std::string::npos) << r.output;
 }
 
 TEST_F(Installed, HoldsEveryAssetTheGameReadsAndNoneOfTheSoundSources) {
@@ -138,11 +149,16 @@ TEST_F(Installed, HoldsEveryAssetTheGameReadsAndNoneOfTheSoundSources) {
         } else if (ext == ".wav") {
             // Left in the source tree by builds before the clips were Ogg Vorbis: never played.
             EXPECT_FALSE(fs::exists(Assets(rel.string()))) << rel;
+        } else if (*rel.begin() == "scenes" && rel.parent_path().filename() == "labs") {
+            // The development scenes open in ragbrawl-labs, which is never installed.
+            EXPECT_FALSE(fs::exists(Assets(rel.string()))) << rel;
         } else if (rel.filename() != ".gitignore" && ext != ".tmp") {
             EXPECT_TRUE(fs::is_regular_file(Assets(rel.string()))) << rel << " was not installed";
         }
     }
     EXPECT_GT(clips, 0) << "no sound parameter files under " << source;
+    EXPECT_FALSE(fs::exists(Assets("scenes/labs")));
+    EXPECT_FALSE(fs::exists(In("bin/ragbrawl-labs")));
 }
 
 TEST_F(Installed, ADesktopFindsTheEntryAndItsIcons) {

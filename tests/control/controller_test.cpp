@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/storage.h"
 #include "control/controller.h"
 #include "engine/input/input_system.h"
 #include "platform/core.h"
@@ -13,7 +14,6 @@
 #include "platform/physics.h"
 #include "platform/widgets.h"
 #include "progress/persisten_data.h"
-#include "progress/storage.h"
 #include "stickman/aim_helper.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"

@@ -23,7 +23,7 @@ public:
     void Render() override { SystemLog("render"); }
 };
 RecordingSystem recordingSystem;
-const bool registered = (RegisterSystem(&recordingSystem, 100), true);
+const bool registered = (RegisterSystem(&recordingSystem, FrameSlot::Physics), true);
 }  // namespace
 
 class Recorder : public Component {

@@ -204,8 +204,8 @@ TEST_F(Missions, AMatchReportsThePlayersKillsDamageShotsPickUpsAndRuns) {
 
     Game* game = test::OpenGameplay(90);
     ASSERT_NE(game, nullptr);
-    ASSERT_NE(game->dailyMission, nullptr);
-    DailyMissionController* live = game->dailyMission.get();
+    DailyMissionController* live = FindObjectOfType<DailyMissionController>();
+    ASSERT_NE(live, nullptr);
     ASSERT_EQ(live->todayMissions[0].type, MissionType::Kill) << "read from the store, not drawn";
     test::PressButton("ButtonPlay");
     Frames(30);
@@ -236,7 +236,8 @@ TEST_F(Missions, AMatchReportsThePlayersKillsDamageShotsPickUpsAndRuns) {
     Mission(2, MissionType::Headshot).SetAmount(100000);
     game = test::OpenGameplay(90);
     ASSERT_NE(game, nullptr);
-    live = game->dailyMission.get();
+    live = FindObjectOfType<DailyMissionController>();
+    ASSERT_NE(live, nullptr);
     test::PressButton("ButtonPlay");
     Frames(30);
     test::PressButton("ButtonStart");

@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "control/controller.h"
-#include "daily/watch_video_continue.h"
 #include "engine/core/app_state.h"
 #include "engine/input/input_system.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
 #include "match/game.h"
-#include "match/game_ui.h"
 #include "match/ingame_ui.h"
+#include "match/watch_video_continue.h"
 #include "menu/menu_ui.h"
 #include "platform/core.h"
 #include "platform/input.h"
@@ -29,6 +28,7 @@
 #include "support/scenes.h"
 #include "support/store.h"
 #include "support/support.h"
+#include "ui/game_ui.h"
 
 namespace rb::test {
 namespace {

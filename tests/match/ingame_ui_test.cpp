@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/storage.h"
+#include "control/controller.h"
 #include "engine/input/input_system.h"
 #include "match/game.h"
 #include "match/ingame_ui.h"
@@ -18,8 +20,6 @@
 #include "platform/render.h"
 #include "platform/widgets.h"
 #include "progress/persisten_data.h"
-#include "progress/storage.h"
-#include "control/controller.h"
 #include "stickman/character_information.h"
 #include "support/scenes.h"
 #include "support/store.h"

@@ -7,19 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/storage.h"
 #include "control/ai_controller.h"
 #include "control/controller.h"
-#include "daily/watch_video_continue.h"
 #include "engine/input/input_system.h"
 #include "engine/services/advert_system.h"
 #include "match/game.h"
 #include "match/ingame_ui.h"
 #include "match/map.h"
+#include "match/watch_video_continue.h"
 #include "menu/menu_ui.h"
+#include "menu/menu_visual_effect_controller.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "progress/persisten_data.h"
-#include "progress/storage.h"
 #include "progress/stored_keys.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
@@ -28,7 +29,6 @@
 #include "stickman/show_damage.h"
 #include "support/scenes.h"
 #include "support/store.h"
-#include "tutorial/menu_visual_effect_controller.h"
 #include "weapons/bomb_crate.h"
 #include "weapons/weapon.h"
 
@@ -71,13 +71,13 @@ protected:
     std::string CentreText() const { return hud->lbTime ? hud->lbTime->text : std::string(); }
     Weapon* Held(int slot) const {
         auto* f = Slot(slot)->GetComponent<CharacterFighting>();
-        return f ? f->weapon.get() : nullptr;
+        return f ? static_cast<Weapon*>(f->weapon.get()) : nullptr;
     }
     // What is left of type T but the showcase behind the menu, which has stickmen, a stage and
     // weapons of its own.
     template <class T>
     std::vector<T*> NotShowcase() const {
-        const MenuVisualEffectController* show = game->visualEffect.get();
+        const auto* show = static_cast<const MenuVisualEffectController*>(game->visualEffect.get());
         std::vector<T*> out;
         for (T* c : FindObjectsOfType<T>(true)) {
             bool mine = false;

@@ -5,20 +5,20 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "control/controller.h"
 #include "engine/core/app_state.h"
 #include "engine/services/advert_system.h"
 #include "engine/services/analytics_service.h"
 #include "engine/services/share_service.h"
 #include "match/game.h"
-#include "match/game_ui.h"
 #include "match/ingame_ui.h"
 #include "platform/share.h"
-#include "control/controller.h"
 #include "progress/persisten_data.h"
 #include "services/zuso.h"
 #include "stickman/character_information.h"
 #include "support/scenes.h"
 #include "support/store.h"
+#include "ui/game_ui.h"
 
 namespace rb::test {
 namespace {

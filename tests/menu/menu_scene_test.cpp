@@ -9,10 +9,10 @@
 #include "match/ingame_ui.h"
 #include "menu/menu_ui.h"
 #include "menu/options_ui.h"
-#include "progress/persisten_data.h"
-#include "stickman/character_information.h"
 #include "platform/core.h"
 #include "platform/render.h"
+#include "progress/persisten_data.h"
+#include "stickman/character_information.h"
 #include "support/scenes.h"
 #include "support/store.h"
 
@@ -25,7 +25,7 @@ protected:
         StoreTest::SetUp();
         game = test::OpenGameplay(90);  // the buttons have risen
         ASSERT_NE(game, nullptr);
-        menu = game->menuUI;
+        menu = static_cast<MenuUI*>(game->menuUI.get());
         ASSERT_NE(menu, nullptr);
     }
     void Press(const std::string& button) { test::PressButton(button); }

@@ -18,7 +18,7 @@
 #include "engine/prefs/preference_store.h"
 #include "platform/core.h"
 #include "progress/persisten_data.h"
-#include "progress/shop_item_ui.h"
+#include "shop/shop_item_ui.h"
 #include "support/fault_vfs.h"
 #include "support/scenes.h"
 #include "support/store.h"

@@ -7,15 +7,15 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input_system.h"
 #include "match/game.h"
-#include "match/game_ui.h"
 #include "match/ingame_ui.h"
-#include "platform/render.h"
-#include "platform/scene.h"
 #include "platform/core.h"
 #include "platform/prefs.h"
+#include "platform/render.h"
+#include "platform/scene.h"
 #include "progress/persisten_data.h"
 #include "progress/stored_keys.h"
 #include "support/support.h"
+#include "ui/game_ui.h"
 
 namespace rb::test {
 

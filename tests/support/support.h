@@ -94,7 +94,8 @@ struct GameArgs {
     bool report = true;             // ask for a report in a temporary file
     std::vector<std::string> env;   // NAME=VALUE added to (or, with an empty value, removed from) the environment
     double timeLimit = kGameRunTimeLimit;  // seconds of wall time before the run is killed
-    // Another copy of the game (an installed one), left to find its own assets; empty: the one built with the tests.
+    // Another copy of the game (an installed one, or the one players get: RAGBRAWL_GAME_BINARY), left to
+    // find its own assets; empty: the development program built with the tests (ragbrawl-labs).
     std::string binary;
     std::string workDir;  // where the run starts; empty: the test's own working directory
 };

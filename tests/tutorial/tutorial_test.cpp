@@ -49,7 +49,7 @@ protected:
     CharacterInformation* Slot(int i) const { return tutorial->players[static_cast<std::size_t>(i)].get(); }
     Weapon* Held(int i) const {
         auto* f = Slot(i)->GetComponent<CharacterFighting>();
-        return f ? f->weapon.get() : nullptr;
+        return f ? static_cast<Weapon*>(f->weapon.get()) : nullptr;
     }
     void Kill(int i) {
         Slot(i)->characterHealth->TakeDamage(10000, nullptr, false);

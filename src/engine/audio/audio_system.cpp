@@ -25,12 +25,6 @@ namespace rb {
 
 namespace {
 
-// After drawing (400): SDL's video is up before the device starts opening on its own thread, and
-// the device is closed before video goes.
-[[maybe_unused]] const bool g_registered = [] {
-    RegisterSystem(&AudioSystem::Get(), 420);
-    return true;
-}();
 
 std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
 
@@ -298,6 +292,8 @@ AudioSystem& AudioSystem::Get() {
     static AudioSystem sys;
     return sys;
 }
+
+EngineSystem& AudioFacility() { return AudioSystem::Get(); }
 
 // A program that never shut the system down still ends its opening thread.
 AudioSystem::~AudioSystem() {

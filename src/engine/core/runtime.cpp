@@ -22,6 +22,9 @@ constexpr double kStepSlack = 1e-7;
 
 Runtime& Runtime::Get() {
     static Runtime rt;
+    // The frame's facilities join as the runtime is first reached (their registration reaches it
+    // again, and finds the flag set).
+    if (!rt.systemsRegistered_.exchange(true)) RegisterEngineSystems();
     return rt;
 }
 
@@ -450,8 +453,8 @@ void Runtime::RunInvokes() {
 // Systems and the frame
 // ---------------------------------------------------------------------------------------------
 
-void Runtime::AddSystem(EngineSystem* s, int order) {
-    systems_.emplace_back(order, s);
+void Runtime::AddSystem(EngineSystem* s, FrameSlot slot) {
+    systems_.emplace_back(slot, s);
     std::stable_sort(systems_.begin(), systems_.end(), [](auto& a, auto& b) { return a.first < b.first; });
 }
 
@@ -461,6 +464,12 @@ void Runtime::InitSystems(const EngineOptions& o) {
 
 void Runtime::ShutdownSystems() {
     for (auto it = systems_.rbegin(); it != systems_.rend(); ++it) it->second->Shutdown();
+}
+
+std::vector<std::string> Runtime::SystemNames() const {
+    std::vector<std::string> names;
+    for (const auto& [slot, s] : systems_) names.emplace_back(s->Name());
+    return names;
 }
 
 bool Runtime::SystemsWantQuit() {
@@ -545,7 +554,7 @@ void Runtime::Reset() {
     for (auto& [order, s] : systems_) s->OnReset();
 }
 
-void RegisterSystem(EngineSystem* system, int order) { Runtime::Get().AddSystem(system, order); }
+void RegisterSystem(EngineSystem* system, FrameSlot slot) { Runtime::Get().AddSystem(system, slot); }
 
 namespace detail {
 const std::vector<Component*>& LiveComponents() { return Runtime::Get().listed(); }

@@ -137,10 +137,12 @@ public:
 
     // --- the frame
     void Frame(double realSeconds);
-    void AddSystem(EngineSystem* s, int order);
+    void AddSystem(EngineSystem* s, FrameSlot slot);
     void InitSystems(const EngineOptions& o);
     void ShutdownSystems();
     bool SystemsWantQuit();
+    // The registered facilities' names, in the order the frame runs them.
+    std::vector<std::string> SystemNames() const;
     // Components listed during the walk join the next one; compaction waits until no walk runs,
     // so the walk's index stays valid whatever a callback frees.
     template <class Fn> void ForEachListed(Fn&& fn) {
@@ -225,7 +227,8 @@ private:
     std::size_t nullListed_ = 0;
     Clock clock_;
     std::mt19937 rng_{kDefaultSeed};
-    std::vector<std::pair<int, EngineSystem*>> systems_;
+    std::vector<std::pair<FrameSlot, EngineSystem*>> systems_;
+    std::atomic<bool> systemsRegistered_{false};  // RegisterEngineSystems ran
     int activeScene_ = 1;
     std::string activeSceneName_ = "Untitled";
     int nextSceneHandle_ = 2;

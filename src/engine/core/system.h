@@ -1,9 +1,12 @@
 // Engine facilities (physics, input, drawing, sound) plug into the frame through this interface.
-// Each registers one instance at start-up; the runtime calls them at fixed points of the frame.
+// Each has one instance, registered in its slot of the frame order (frame_order.h); the runtime
+// calls them at fixed points of the frame.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "engine/core/frame_order.h"
 
 namespace rb {
 
@@ -52,7 +55,7 @@ public:
     virtual bool WantsQuit() { return false; }
 };
 
-// Systems run in ascending order; physics 100, input 200, render 400, audio 420, ui 450.
-void RegisterSystem(EngineSystem* system, int order);
+// Puts `system` in `slot` of the frame order; systems run in the order of their slots.
+void RegisterSystem(EngineSystem* system, FrameSlot slot);
 
 }  // namespace rb

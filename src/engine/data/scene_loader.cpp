@@ -986,8 +986,11 @@ public:
     void AfterLateUpdate() override { SceneLoader::Tick(); }
     void OnReset() override { SceneLoader::Reset(); }
 };
-SceneSystem sceneSystem;
-[[maybe_unused]] const bool sceneSystemRegistered = (RegisterSystem(&sceneSystem, 10), true);
 }  // namespace
+
+EngineSystem& ScenesFacility() {
+    static SceneSystem system;
+    return system;
+}
 
 }  // namespace rb

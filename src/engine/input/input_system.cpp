@@ -148,12 +148,7 @@ InputSystem& InputSystem::Get() {
     return sys;
 }
 
-namespace {
-[[maybe_unused]] const bool g_registered = [] {
-    RegisterSystem(&InputSystem::Get(), 200);
-    return true;
-}();
-}  // namespace
+EngineSystem& InputFacility() { return InputSystem::Get(); }
 
 namespace {
 // Framed events come first in a parsed script: where the timed ones begin.

@@ -51,9 +51,9 @@ btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject*
     return (a->getRestitution() + b->getRestitution()) * 0.5f;
 }
 
-[[maybe_unused]] const bool registered = (RegisterSystem(&PhysicsWorld::Get(), 100), true);
-
 }  // namespace
+
+EngineSystem& PhysicsFacility() { return PhysicsWorld::Get(); }
 
 PhysicsWorld& PhysicsWorld::Get() {
     static PhysicsWorld w;

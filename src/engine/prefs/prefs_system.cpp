@@ -15,9 +15,11 @@ public:
         if (PreferenceStore* store = InstalledPreferenceStore()) store->Retry();
     }
 };
-PrefsSystem prefsSystem;
-// Before every other facility, so that their start-up may read stored settings.
-[[maybe_unused]] const bool prefsSystemRegistered = (RegisterSystem(&prefsSystem, 1), true);
 }  // namespace
+
+EngineSystem& PrefsFacility() {
+    static PrefsSystem system;
+    return system;
+}
 
 }  // namespace rb

@@ -64,11 +64,9 @@ RenderSystem& RenderSystem::Get() {
     return sys;
 }
 
+EngineSystem& RenderFacility() { return RenderSystem::Get(); }
+
 namespace {
-[[maybe_unused]] const bool g_registered = [] {
-    RegisterSystem(&RenderSystem::Get(), 400);
-    return true;
-}();
 
 // Captured frames waiting for a worker: eleven 1280 × 720 frames, two at 3840 × 2160.
 constexpr std::size_t kCaptureQueueBytes = std::size_t{40} << 20;

@@ -17,11 +17,6 @@ namespace rb {
 
 namespace {
 
-[[maybe_unused]] const bool g_registered = [] {
-    // After the input system (200), which gathers the frame's events this system may take.
-    RegisterSystem(&AdvertSystem::Get(), 210);
-    return true;
-}();
 
 // Drawn over everything, the immediate-mode pass (200) included.
 constexpr int kOverlayPass = 1000;
@@ -45,6 +40,8 @@ AdvertSystem& AdvertSystem::Get() {
     static AdvertSystem sys;
     return sys;
 }
+
+EngineSystem& AdvertsFacility() { return AdvertSystem::Get(); }
 
 // ---------------------------------------------------------------------------------------------
 // Start and stop

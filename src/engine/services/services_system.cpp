@@ -14,9 +14,7 @@ ServicesSystem& ServicesSystem::Get() {
     return sys;
 }
 
-namespace {
-[[maybe_unused]] const bool g_registered = (RegisterSystem(&ServicesSystem::Get(), ServicesSystem::kOrder), true);
-}  // namespace
+EngineSystem& ServicesFacility() { return ServicesSystem::Get(); }
 
 void ServicesSystem::Init(const EngineOptions& o) {
     AnalyticsService::Open(o.dataDir);

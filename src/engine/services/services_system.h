@@ -14,8 +14,6 @@ namespace rb {
 class ServicesSystem final : public EngineSystem {
 public:
     static ServicesSystem& Get();
-    // Before the input system (200), so the frame's input sees the services' news of this frame.
-    static constexpr int kOrder = 190;
 
     const char* Name() const override { return "services"; }
     void Init(const EngineOptions& o) override;

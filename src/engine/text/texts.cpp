@@ -327,9 +327,11 @@ public:
         TextTables::ResetMisses();
     }
 };
-TextSystem textSystem;
-// Right after the store, before anything that may draw a text.
-[[maybe_unused]] const bool textSystemRegistered = (RegisterSystem(&textSystem, 2), true);
 }  // namespace
+
+EngineSystem& TextFacility() {
+    static TextSystem system;
+    return system;
+}
 
 }  // namespace rb

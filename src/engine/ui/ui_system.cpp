@@ -18,11 +18,11 @@ UISystem& UISystem::Get() {
     return sys;
 }
 
+EngineSystem& UIFacility() { return UISystem::Get(); }
+
 namespace {
 
 [[maybe_unused]] const bool g_registered = [] {
-    UISystem& ui = UISystem::Get();
-    RegisterSystem(&ui, 450);
     RenderSystem::Get().AddPass(-50, [](Canvas* c) { UISystem::Get().Draw(c, true); });
     RenderSystem::Get().AddPass(100, [](Canvas* c) { UISystem::Get().Draw(c, false); });
     RenderSystem::Get().AddPass(200, [](Canvas* c) { UISystem::Get().DrawGui(c); });

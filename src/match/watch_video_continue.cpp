@@ -1,4 +1,4 @@
-#include "daily/watch_video_continue.h"
+#include "match/watch_video_continue.h"
 
 #include <cmath>
 

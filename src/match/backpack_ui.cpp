@@ -1,10 +1,10 @@
-#include "progress/backpack_ui.h"
+#include "match/backpack_ui.h"
 
 #include <algorithm>
 
 #include "control/controller.h"
+#include "match/backpack_item_entry.h"
 #include "match/game.h"
-#include "progress/backpack_item_entry.h"
 #include "progress/persisten_data.h"
 #include "stickman/character_information.h"
 

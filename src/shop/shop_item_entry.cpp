@@ -1,7 +1,7 @@
-#include "progress/shop_item_entry.h"
+#include "shop/shop_item_entry.h"
 
 #include "progress/persisten_data.h"
-#include "progress/shop_item_ui.h"
+#include "shop/shop_item_ui.h"
 #include "weapons/weapon.h"
 
 namespace rb {

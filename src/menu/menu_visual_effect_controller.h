@@ -15,6 +15,7 @@
 #include "platform/core.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "stickman/showcase.h"
 
 namespace rb {
 
@@ -23,7 +24,7 @@ class Game;
 class Map;
 class Weapon;
 
-class MenuVisualEffectController : public Component {
+class MenuVisualEffectController : public Showcase {
     RB_TYPE(MenuVisualEffectController)
 public:
     // Scene fields
@@ -41,14 +42,14 @@ public:
     void Update() override;
 
     // Sets the showcase up; `start` is the match controller's: the first menu after start-up.
-    void ShowVisualMenu(bool start);
+    void ShowVisualMenu(bool start) override;
     // Packs it away: the stickmen held still and out of reach, their weapons gone, the root hidden.
-    void Hide();
+    void Hide() override;
     // Four showings in ten arm the stickman: the rest fight bare-handed. Null when nothing was made
     // (that draw, or no catalogue weapon with this id).
     Weapon* SpawnWeapon(int weaponID, CharacterInformation* holder, Vector3 position, bool forcePick, int level);
     // False while any top panel is active by its own flag.
-    bool CanPlaySound() const;
+    bool CanPlaySound() const override;
 
     // Showcase weapons come upgraded: level 12 scales damage by 1.4258, the cool-down by 0.6938.
     static constexpr int kWeaponLevel = 12;

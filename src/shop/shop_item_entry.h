@@ -7,7 +7,7 @@
 #include "platform/widgets.h"
 #include "progress/outfit_data.h"
 #include "progress/power_up.h"
-#include "progress/shop_item_type.h"
+#include "shop/shop_item_type.h"
 
 namespace rb {
 

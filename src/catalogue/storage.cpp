@@ -1,4 +1,4 @@
-#include "progress/storage.h"
+#include "catalogue/storage.h"
 
 namespace rb {
 

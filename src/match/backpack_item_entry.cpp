@@ -1,6 +1,6 @@
-#include "progress/backpack_item_entry.h"
+#include "match/backpack_item_entry.h"
 
-#include "progress/backpack_ui.h"
+#include "match/backpack_ui.h"
 
 namespace rb {
 

@@ -1,16 +1,16 @@
-#include "progress/shop_item_ui.h"
+#include "shop/shop_item_ui.h"
 
 #include <algorithm>
 #include <limits>
 
+#include "catalogue/storage.h"
 #include "match/game.h"
 #include "platform/debug.h"
 #include "platform/time.h"
 #include "progress/persisten_data.h"
-#include "progress/shop_item_entry.h"
-#include "progress/storage.h"
 #include "progress/stored_keys.h"
 #include "services/zuad.h"
+#include "shop/shop_item_entry.h"
 #include "weapons/weapon.h"
 
 namespace rb {

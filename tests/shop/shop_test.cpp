@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/storage.h"
 #include "engine/services/advert_system.h"
 #include "platform/core.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
 #include "progress/persisten_data.h"
 #include "progress/shop_coin_ui.h"
-#include "progress/shop_item_entry.h"
-#include "progress/shop_item_ui.h"
-#include "progress/storage.h"
 #include "services/zuad.h"
+#include "shop/shop_item_entry.h"
+#include "shop/shop_item_ui.h"
 #include "support/scenes.h"
 #include "support/store.h"
 #include "weapons/weapon.h"

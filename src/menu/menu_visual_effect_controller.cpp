@@ -1,15 +1,15 @@
-#include "tutorial/menu_visual_effect_controller.h"
+#include "menu/menu_visual_effect_controller.h"
 
 #include <algorithm>
 #include <string>
 
+#include "catalogue/storage.h"
 #include "control/ai_controller.h"
 #include "control/fighter_roster.h"
 #include "match/game.h"
 #include "match/map.h"
 #include "match/weather_selector.h"
 #include "platform/physics.h"
-#include "progress/storage.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
@@ -18,7 +18,7 @@
 
 namespace rb {
 
-RB_REFLECT(MenuVisualEffectController, Component) {
+RB_REFLECT(MenuVisualEffectController, Showcase) {
     t.Field("visualObject", &MenuVisualEffectController::visualObject);
     t.Field("demoPlayers", &MenuVisualEffectController::demoPlayers);
     t.Field("demoMap", &MenuVisualEffectController::demoMap);

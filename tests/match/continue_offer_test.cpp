@@ -5,16 +5,16 @@
 #include <cmath>
 
 #include "control/controller.h"
-#include "daily/watch_video_continue.h"
 #include "engine/services/advert_system.h"
 #include "match/game.h"
-#include "match/game_ui.h"
 #include "match/ingame_ui.h"
+#include "match/watch_video_continue.h"
 #include "progress/persisten_data.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
 #include "support/scenes.h"
 #include "support/store.h"
+#include "ui/game_ui.h"
 
 namespace rb::test {
 namespace {

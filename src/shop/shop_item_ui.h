@@ -11,12 +11,12 @@
 
 #include <vector>
 
-#include "match/game_ui.h"
 #include "platform/core.h"
 #include "platform/widgets.h"
 #include "progress/outfit_data.h"
 #include "progress/power_up.h"
-#include "progress/shop_item_type.h"
+#include "shop/shop_item_type.h"
+#include "ui/game_ui.h"
 
 namespace rb {
 

@@ -1,5 +1,5 @@
 // The catalogue: one instance across scene loads, power-up stock keys, and the content's rules.
-#include "progress/storage.h"
+#include "catalogue/storage.h"
 
 #include <set>
 

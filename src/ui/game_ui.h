@@ -16,6 +16,9 @@ public:
     // parts of its own to restore on the way in overrides them.
     virtual void Show();
     virtual void Hide();
+    // Brings what the panel shows up to date with the stored values (a panel shown inside another
+    // one, as the options inside the pause panel); nothing by default.
+    virtual void Refresh() {}
 };
 
 }  // namespace rb

@@ -1,4 +1,4 @@
-#include "match/game_ui.h"
+#include "ui/game_ui.h"
 
 namespace rb {
 

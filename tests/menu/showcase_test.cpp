@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "catalogue/storage.h"
 #include "control/ai_controller.h"
 #include "match/game.h"
 #include "match/map.h"
+#include "menu/menu_visual_effect_controller.h"
 #include "platform/physics.h"
 #include "progress/persisten_data.h"
-#include "progress/storage.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_health.h"
 #include "stickman/character_information.h"
@@ -19,7 +20,6 @@
 #include "stickman/stance_probe.h"
 #include "support/scenes.h"
 #include "support/store.h"
-#include "tutorial/menu_visual_effect_controller.h"
 #include "weapons/weapon.h"
 
 namespace rb::test {
@@ -37,7 +37,7 @@ protected:
         StoreTest::SetUp();
         game = OpenGameplay(1);
         ASSERT_NE(game, nullptr);
-        show = game->visualEffect.get();
+        show = static_cast<MenuVisualEffectController*>(game->visualEffect.get());
         ASSERT_NE(show, nullptr);
         ASSERT_EQ(show->demoPlayers.size(), 4u);
     }

@@ -6,12 +6,12 @@
 
 #include "control/controller.h"
 #include "engine/input/input_system.h"
+#include "match/backpack_ui.h"
 #include "match/game.h"
 #include "match/ingame_ui.h"
 #include "platform/core.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
-#include "progress/backpack_ui.h"
 #include "progress/persisten_data.h"
 #include "stickman/character_fighting.h"
 #include "stickman/character_information.h"
@@ -44,7 +44,7 @@ protected:
     CharacterInformation* Player() const { return game->playerController->info.get(); }
     Weapon* Held() const {
         auto* f = Player()->GetComponent<CharacterFighting>();
-        return f && f->hasWeapon() ? f->weapon.get() : nullptr;
+        return f && f->hasWeapon() ? static_cast<Weapon*>(f->weapon.get()) : nullptr;
     }
     bool GroupShown() const { return backpack->backPackGroup->activeInHierarchy(); }
 

@@ -1,0 +1,7 @@
+#include "stickman/showcase.h"
+
+namespace rb {
+
+RB_REFLECT(Showcase, Component) {}
+
+}  // namespace rb

@@ -98,6 +98,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;   // headless: the frame itself
     SDL_Texture* blurB_ = nullptr;       // the blur's smallest step
+    SDL_Texture* blurC_ = nullptr;       // its shifted copies averaged, at the same small size
     SDL_Texture* worldTarget_ = nullptr; // the blurred part of the frame, drawn small
     bool backBufferHoldsFrame_ = false;  // between drawing a frame and presenting it
     int width_ = 1280, height_ = 720;

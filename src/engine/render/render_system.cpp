@@ -78,8 +78,8 @@ bool IsDrawing() { return RenderSystem::Get().drawing(); }
 int Screen::width() { return RenderSystem::Get().width(); }
 int Screen::height() { return RenderSystem::Get().height(); }
 
-void RenderSystem::AddPass(int order, Pass pass) {
-    passes_.push_back({order, std::move(pass)});
+void RenderSystem::AddPass(int order, Pass pass, Cover covers) {
+    passes_.push_back({order, std::move(pass), std::move(covers)});
     std::stable_sort(passes_.begin(), passes_.end(), [](const PassEntry& a, const PassEntry& b) { return a.order < b.order; });
 }
 
@@ -240,10 +240,30 @@ void RenderSystem::Render() {
 
 void RenderSystem::DrawFrame() { DrawFrameInto(nullptr); }
 
+namespace {
+// Under the backgrounds: the main camera's colour, else a dark slate.
+Color ClearColour() {
+    Camera* cam = Camera::main();
+    return cam ? cam->backgroundColor : Color::Bytes(40, 44, 56);
+}
+}  // namespace
+
 void RenderSystem::DrawFrameInto(SDL_Texture* frameTarget) {
     if (!canvas_) return;
     Canvas& c = *canvas_;
     c.BeginFrame();
+    // A pass that paints the whole screen hides all under it: none of that is drawn.
+    for (std::size_t i = passes_.size(); i-- > 0;) {
+        if (!passes_[i].covers || !passes_[i].covers()) continue;
+        SDL_SetRenderTarget(renderer_, frameTarget);
+        c.SetClip(nullptr);
+        // A clear is nearly free, and leaves no undefined pixel should the cover end before it is drawn.
+        c.Clear(ClearColour());
+        for (std::size_t k = 0; k < passes_.size(); ++k) passes_[k].pass(k < i ? nullptr : &c);
+        c.SetClip(nullptr);
+        frameDrawn_ = true;
+        return;
+    }
     const BlurEffect* blur = nullptr;
     for (BlurEffect* b : FindObjectsOfType<BlurEffect>())
         if (b->enabled()) { blur = b; break; }
@@ -265,8 +285,7 @@ void RenderSystem::DrawFrameInto(SDL_Texture* frameTarget) {
                            static_cast<float>(th) / static_cast<float>(height_));
     }
     c.SetClip(nullptr);
-    Camera* cam = Camera::main();
-    DrawBackgrounds(c, cam ? cam->backgroundColor : Color::Bytes(40, 44, 56));
+    DrawBackgrounds(c, ClearColour());
     for (auto& p : passes_)
         if (p.order < 0) p.pass(&c);
     DrawWorld(c);

@@ -314,13 +314,10 @@ void RenderSystem::DrawBackgrounds(Canvas& c, Color clearColor) {
         float w = info->width * s, h = info->height * s;
         TextureRef t = c.Sprite(bg->sprite, w, h);
         SDL_FRect dst{(static_cast<float>(width_) - w) * 0.5f, (static_cast<float>(height_) - h) * 0.5f, w, h};
-        // The first backdrop, opaque, replaces every pixel: no clear under it, and no blending.
-        if (first && t.opaque && bg->color.a >= 1) {
-            c.DrawOpaque(t, dst, bg->color);
-        } else {
-            if (first) c.Clear(clearColor);
-            c.DrawTexture(t, dst, bg->color);
-        }
+        // The first backdrop, opaque, replaces every pixel: no clear under it (nor blending, as any
+        // opaque picture at full alpha).
+        if (first && !(t.opaque && bg->color.a >= 1)) c.Clear(clearColor);
+        c.DrawTexture(t, dst, bg->color);
         first = false;
     }
     if (first) c.Clear(clearColor);

@@ -3,21 +3,16 @@
 #include <mutex>
 
 #ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
+#include "engine/core/shared_library.h"
 #endif
 
 namespace rb {
 
 namespace {
 #ifndef __EMSCRIPTEN__
-// The name distributions give SDL_mixer 2's library, then the development link's.
-constexpr const char* kLibraryNames[] = {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"};
-
 template <class Fn>
 bool Resolve(void* lib, const char* name, Fn& fn, std::string& why) {
-    fn = reinterpret_cast<Fn>(dlsym(lib, name));
-    if (!fn && why.empty()) why = std::string("SDL_mixer has no ") + name;
-    return fn != nullptr;
+    return ResolveSymbol(lib, "SDL_mixer", name, fn, why);
 }
 #endif
 }  // namespace
@@ -32,12 +27,11 @@ const MixerLibrary* MixerLibrary::Get(std::string* why) {
         lib = {Mix_OpenAudioDevice, Mix_AllocateChannels, Mix_HookMusic, Mix_LoadWAV_RW, Mix_FreeChunk, Mix_CloseAudio};
         ok = true;
 #else
-        void* handle = nullptr;
-        for (const char* name : kLibraryNames)
-            if ((handle = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+        // The name distributions give SDL_mixer 2's library, then the development link's.
+        std::string why;
+        void* handle = OpenSharedLibrary({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"}, why);
         if (!handle) {
-            const char* e = dlerror();
-            fault = std::string("SDL_mixer cannot be opened (") + (e ? e : "not found") + ")";
+            fault = "SDL_mixer cannot be opened (" + why + ")";
             return;
         }
         ok = Resolve(handle, "Mix_OpenAudioDevice", lib.open_audio_device, fault) &

@@ -72,6 +72,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # (fonts/interface.ttf); the full font it was cut from, where installed, draws only a text from
 # outside (a player's name, a remotely configured message) that the cut has no glyph for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Opened while running rather than linked, so the scan above cannot see them: SDL_mixer by the
+# sound device's thread, libcurl at the first web request.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0, libcurl4 | libcurl3-gnutls")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
 # `package_source` would otherwise pack every build folder and the repository's history.
 set(CPACK_SOURCE_IGNORE_FILES "/build/" "/\\\\.git/")

@@ -182,8 +182,8 @@ private:
 };
 
 // The component as a T, or null: dynamic_cast with its answer remembered per concrete class, in a
-// small table per T shared by all threads (one word a slot: the class's type_info address, its low
-// bit the answer). A dynamic_cast that misses walks the class tree comparing type names, and
+// small table per T shared by all threads (one word a slot, two slots a set: the class's type_info
+// address, its low bit the answer). A dynamic_cast that misses walks the class tree comparing type names, and
 // component look-ups run many times a frame.
 template <class T>
 T* ComponentAs(Component* c) {
@@ -193,17 +193,24 @@ T* ComponentAs(Component* c) {
     } else {
         if (!c) return nullptr;
         static_assert(alignof(std::type_info) >= 2, "the answer lives in the address's low bit");
-        constexpr int kSlotBits = 6;
-        static std::atomic<std::uintptr_t> known[1 << kSlotBits] = {};
+        // Two slots a set: the forty-odd classes a widget walk meets put two in one set often
+        // enough that, one slot a set, they took turns to evict each other every frame.
+        constexpr int kSetBits = 6;
+        static std::atomic<std::uintptr_t> known[2 << kSetBits] = {};
         // Bound to a reference first: taken straight inside the cast, GCC 12 at -O2 gave one address
         // for objects of different classes.
         const std::type_info& dynamicType = typeid(*c);
         const auto type = reinterpret_cast<std::uintptr_t>(&dynamicType);
-        std::atomic<std::uintptr_t>& slot = known[(type * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
-        std::uintptr_t k = slot.load(std::memory_order_relaxed);
+        std::atomic<std::uintptr_t>* set = &known[2 * ((type * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits))];
+        std::uintptr_t k = set[0].load(std::memory_order_relaxed);
         if ((k & ~std::uintptr_t{1}) != type) {
-            k = type | (dynamic_cast<Plain*>(c) ? 1u : 0u);
-            slot.store(k, std::memory_order_relaxed);
+            k = set[1].load(std::memory_order_relaxed);
+            if ((k & ~std::uintptr_t{1}) != type) {
+                // The newest answer first, the one it displaces second; each slot is whole on its own.
+                k = type | (dynamic_cast<Plain*>(c) ? 1u : 0u);
+                set[1].store(set[0].load(std::memory_order_relaxed), std::memory_order_relaxed);
+                set[0].store(k, std::memory_order_relaxed);
+            }
         }
         return (k & 1u) ? static_cast<Plain*>(c) : nullptr;
     }

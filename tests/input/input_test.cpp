@@ -111,8 +111,10 @@ TEST_F(InputKeys, NamesRoundTrip) {
     for (const char* n : {"a", "z", "0", "space", "left", "right", "up", "down", "lshift", "f1", "f12", "escape", ",", "kp_5",
                           "pad_a", "pad_start", "pad_left", "stick_right", "stick_down"})
         EXPECT_EQ(Input::KeyName(Input::KeyFromName(n)), n);
-    EXPECT_EQ(Input::KeyFromName("f13"), KeyCode::None);
-    EXPECT_EQ(Input::KeyFromName(""), KeyCode::None);
+    EXPECT_EQ(Input::KeyName(Input::KeyFromName("F10")), "f10");
+    EXPECT_EQ(Input::KeyName(Input::KeyFromName("Stick_Right")), "stick_right");
+    for (const char* n : {"f13", "", "f0", "f01", "f+1", "f1x", "kp_x", "kp5", "spacebar", "a_name_longer_than_any_key_name"})
+        EXPECT_EQ(Input::KeyFromName(n), KeyCode::None) << n;
 }
 
 TEST_F(InputKeys, AGamepadStickDrivesBoundActionsWithoutFlicker) {

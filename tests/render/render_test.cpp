@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/canvas.h"
 #include "engine/render/render_system.h"
@@ -60,6 +61,7 @@ using Cameras = test::World;
 using Sorting = test::World;
 using Particles = test::World;
 using Pictures = test::World;
+using DrawnFrames = test::World;
 
 TEST_F(Cameras, RoundTripsAndAxes) {
     struct Case {
@@ -282,4 +284,70 @@ TEST_F(Pictures, DecodeRejectsGarbageAndRoundTripsPng) {
     EXPECT_EQ(back->width(), 3);
     EXPECT_EQ(back->height(), 2);
     EXPECT_EQ(back->GetPixel(0, 0), Color::red());
+}
+
+// A white square on black, blurred: its edge spreads over several pixels (no step between two
+// neighbours is steep), its middle stays bright, the far corners stay black, and the light is
+// about the same in all (the blur moves it, it neither darkens nor brightens the picture).
+TEST_F(DrawnFrames, TheBlurSmearsEdgesAndKeepsTheLight) {
+    struct Look {
+        float steepest = 0, middle = 0, corner = 0, light = 0;
+    };
+    auto frame = [](bool blurred) {
+        Runtime::Get().Reset();
+        StartDrawing(640, 360);
+        MakeCamera({-10, 0, 0});
+        MakeSprite("默认", Color::white(), {0, 0, 0}, 3);
+        GameObject::Create("Blur")->AddComponent<BlurEffect>()->SetEnabled(blurred);
+        Runtime::Get().Frame(1.0 / 60);
+        Look l;
+        auto tex = ScreenCapture::ReadScreenPixels();
+        EXPECT_TRUE(tex);
+        if (!tex) return l;
+        const int w = tex->width(), h = tex->height();
+        for (int x = 1; x < w; ++x)
+            l.steepest = std::max(l.steepest, std::fabs(tex->GetPixel(x, h / 2).r - tex->GetPixel(x - 1, h / 2).r));
+        l.middle = tex->GetPixel(w / 2, h / 2).r;
+        l.corner = std::max(tex->GetPixel(2, 2).r, tex->GetPixel(w - 3, h - 3).r);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) l.light += tex->GetPixel(x, y).r;
+        StopDrawing();
+        return l;
+    };
+    const Look sharp = frame(false), soft = frame(true);
+    // The picture's own edge is smoothed over two pixels: steps of half the range.
+    EXPECT_GT(sharp.steepest, 0.4f);
+    EXPECT_LT(soft.steepest, 0.2f);
+    EXPECT_GT(soft.middle, 0.8f);
+    EXPECT_LT(soft.corner, 0.02f);
+    EXPECT_NEAR(soft.light, sharp.light, 0.05f * sharp.light);
+}
+
+namespace {
+// The cover pass of the test below: off in every other test.
+bool g_coverOn = false;
+int g_underWithCanvas = 0, g_underWithout = 0;
+}  // namespace
+
+// A pass that covers the screen hides what is under it: the frame is its colour alone, and the
+// passes under it still run, without a canvas, as in a run that draws nothing.
+TEST_F(DrawnFrames, APassThatCoversTheScreenHidesTheFrameUnderIt) {
+    RenderSystem::Get().AddPass(4000, [](Canvas* c) {
+        if (g_coverOn && c) c->FillRect({0, 0, static_cast<float>(c->width()), static_cast<float>(c->height())}, Color::red());
+    }, [] { return g_coverOn; });
+    RenderSystem::Get().AddPass(3999, [](Canvas* c) { ++(c ? g_underWithCanvas : g_underWithout); });
+    for (bool cover : {false, true}) {
+        Runtime::Get().Reset();
+        StartDrawing(320, 180);
+        Camera* cam = MakeCamera({-10, 0, 0});
+        MakeSprite("默认", Color::white(), {0, 0, 0}, 3);
+        g_coverOn = cover;
+        g_underWithCanvas = g_underWithout = 0;
+        Runtime::Get().Frame(1.0 / 60);
+        ExpectNear(PixelAtWorld(*cam, {0, 0, 0}), cover ? Color::red() : Color::white());
+        EXPECT_EQ(g_underWithCanvas, cover ? 0 : 1);
+        EXPECT_EQ(g_underWithout, cover ? 1 : 0);
+        g_coverOn = false;
+        StopDrawing();
+    }
 }

@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/audio/mixer_library.h"
 #include "engine/core/local_file.h"
 #include "engine/core/runtime.h"
 #include "platform/application.h"
@@ -314,17 +315,25 @@ void AudioSystem::Init(const EngineOptions& o) {
     if (headlessCapture_) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     auto open = [](void* self) -> int {
         AudioSystem& a = *static_cast<AudioSystem*>(self);
+        std::string why;
+        const MixerLibrary* mix = MixerLibrary::Get(&why);
+        if (!mix) {
+            a.openFault_ = why;
+            a.openEnded_ = true;
+            return 0;
+        }
         // SDL's error text is per thread: it is taken here, and said by the main thread. A failed
         // open leaves the subsystem up until Shutdown (see the header).
         a.subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         // No format change allowed: SDL converts for a device that wants another, and the mixer
         // always writes 16-bit stereo at its rate.
-        if (!a.subsystem_ || Mix_OpenAudioDevice(AudioMixer::kRate, AUDIO_S16SYS, AudioMixer::kChannels, 1024, nullptr, 0) != 0) {
+        if (!a.subsystem_ || mix->open_audio_device(AudioMixer::kRate, AUDIO_S16SYS, AudioMixer::kChannels, 1024, nullptr, 0) != 0) {
             a.openFault_ = SDL_GetError();
         } else {
-            Mix_AllocateChannels(0);
-            if (a.headlessCapture_) Mix_HookMusic(SilenceHook, nullptr);
-            else Mix_HookMusic(MixHook, &a.mixer_);
+            mix->allocate_channels(0);
+            if (a.headlessCapture_) mix->hook_music(SilenceHook, nullptr);
+            else mix->hook_music(MixHook, &a.mixer_);
+            a.mix_ = mix;
             a.opened_ = true;
         }
         a.openEnded_ = true;
@@ -366,12 +375,12 @@ void AudioSystem::Shutdown() {
     Device();  // a device still opening is waited for, then closed
     silent_.clear();
     if (device_) {
-        Mix_HookMusic(nullptr, nullptr);  // waits for the device's thread to leave the mixer
+        mix_->hook_music(nullptr, nullptr);  // waits for the device's thread to leave the mixer
         mixer_.Clear();
         mixer_.CloseCapture();
         for (auto& [n, c] : clips_)
-            if (c && c->chunk) Mix_FreeChunk(c->chunk);
-        Mix_CloseAudio();
+            if (c && c->chunk) mix_->free_chunk(c->chunk);
+        mix_->close_audio();
     }
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (headlessCapture_) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, nullptr, SDL_HINT_OVERRIDE);
@@ -379,6 +388,7 @@ void AudioSystem::Shutdown() {
     headlessCapture_ = false;
     clips_.clear();
     device_ = false;
+    mix_ = nullptr;
     musicName_.clear();
     musicVoice_ = 0;
 }
@@ -439,7 +449,7 @@ ClipInfo* AudioSystem::Find(std::string_view name) {
 Mix_Chunk* AudioSystem::Chunk(ClipInfo& c) {
     if (c.chunk || c.loadAttempts >= kLoadAttempts || Now() < c.retryAt) return c.chunk;
     ++c.loadAttempts;
-    c.chunk = Mix_LoadWAV(c.path.c_str());
+    c.chunk = mix_->load_wav_rw(SDL_RWFromFile(c.path.c_str(), "rb"), 1);
     if (!c.chunk) {
         c.retryAt = Now() + kRetryAfter;
         if (c.loadAttempts == 1)

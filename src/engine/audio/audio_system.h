@@ -12,8 +12,9 @@
 // mix is written as a WAV file: in a window what the device plays, headless exactly one frame's
 // worth of sound per frame, so a seeded run captures the same sound every time.
 //
-// The sound device opens on a thread of its own, started by Init: reaching a sound server or
-// waking the hardware takes time that the window and the first frames need more. The first call
+// The sound device opens on a thread of its own, started by Init: opening SDL_mixer and its
+// decoders (mixer_library.h), reaching a sound server or waking the hardware take time that the
+// window and the first frames need more. The first call
 // that needs the device (a voice, music, a query of it) waits for that thread, so nothing played
 // early is lost or silenced, and no clip is decoded before the device and its decoders are up.
 // Init first has SDL detect the CPU's features on the main thread: SDL does that lazily and
@@ -42,6 +43,8 @@ struct Mix_Chunk;
 struct SDL_Thread;
 
 namespace rb {
+
+struct MixerLibrary;
 
 enum class AudioBus { Effects, Music };
 
@@ -169,6 +172,7 @@ private:
     SDL_Thread* opener_ = nullptr;
     std::atomic<bool> openEnded_{false};
     bool opened_ = false;
+    const MixerLibrary* mix_ = nullptr;  // SDL_mixer, opened by that thread before the device
     bool subsystem_ = false;  // SDL's audio is up (with or without a device)
     bool headlessCapture_ = false;  // the mix advances with the frames, not with a device
     std::string openFault_;

@@ -87,8 +87,12 @@ KeyCode FromSdl(SDL_Keycode k) {
 }  // namespace
 
 KeyCode Input::KeyFromName(std::string_view name) {
-    std::string n(name);
-    for (char& ch : n) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    // Every binding is looked up every frame: the name is lowered into a buffer on the stack. No
+    // key's name is longer than it.
+    char lowered[16];
+    if (name.size() > sizeof lowered) return KeyCode::None;
+    for (std::size_t i = 0; i < name.size(); ++i) lowered[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    const std::string_view n(lowered, name.size());
     if (n.size() == 1) {
         unsigned char ch = static_cast<unsigned char>(n[0]);
         if (ch > 32 && ch < 127) return static_cast<KeyCode>(ch);
@@ -96,11 +100,13 @@ KeyCode Input::KeyFromName(std::string_view name) {
     }
     for (const NamedKey& k : kNamedKeys)
         if (n == k.name) return k.key;
-    if (n.size() >= 2 && n[0] == 'f') {
-        int f = std::atoi(n.c_str() + 1);
-        if (f >= 1 && f <= 12 && n == "f" + std::to_string(f)) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + f - 1);
+    // "f1" to "f12", the number as written (no sign, no leading zero).
+    if ((n.size() == 2 || n.size() == 3) && n[0] == 'f' && n[1] >= '1' && n[1] <= '9') {
+        int f = n[1] - '0';
+        if (n.size() == 3) f = std::isdigit(static_cast<unsigned char>(n[2])) ? f * 10 + (n[2] - '0') : 0;
+        if (f >= 1 && f <= 12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + f - 1);
     }
-    if (n.size() == 4 && n.rfind("kp", 0) == 0 && n[2] == '_' && std::isdigit(static_cast<unsigned char>(n[3])))
+    if (n.size() == 4 && n.substr(0, 2) == "kp" && n[2] == '_' && std::isdigit(static_cast<unsigned char>(n[3])))
         return static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad0) + (n[3] - '0'));
     return KeyCode::None;
 }

@@ -737,9 +737,30 @@ SDL_FRect Canvas::SnapToPixels(const SDL_FRect& r) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+// An opaque picture drawn at full alpha replaces the pixels under it: blending gives the same
+// pixels, and in software costs about twice as much (what is there is read first). The picture
+// blends again when the draw is done, for a draw that fades it.
+class Replacing {
+public:
+    Replacing(const TextureRef& t, Color tint) : texture_(t.opaque && tint.a >= 1 ? t.texture : nullptr) {
+        if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    }
+    ~Replacing() {
+        if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    }
+    Replacing(const Replacing&) = delete;
+    Replacing& operator=(const Replacing&) = delete;
+
+private:
+    SDL_Texture* texture_;
+};
+}  // namespace
+
 void Canvas::DrawTexture(const TextureRef& t, const SDL_FRect& dst, Color tint, double degrees, bool flipX, bool flipY,
                          const SDL_Rect* src) {
     if (!t || tint.a <= 0.002f || dst.w <= 0 || dst.h <= 0) return;
+    Replacing replacing(t, tint);
     SDL_SetTextureColorMod(t.texture, tint.R8(), tint.G8(), tint.B8());
     SDL_SetTextureAlphaMod(t.texture, tint.A8());
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
@@ -752,15 +773,9 @@ void Canvas::DrawTexture(const TextureRef& t, const SDL_FRect& dst, Color tint, 
         SDL_RenderCopyExF(r_, t.texture, src, &d, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
-void Canvas::DrawOpaque(const TextureRef& t, const SDL_FRect& dst, Color tint) {
-    if (!t.opaque || tint.a < 1) return DrawTexture(t, dst, tint);
-    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
-    DrawTexture(t, dst, tint);
-    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-}
-
 void Canvas::DrawTextureQuad(const TextureRef& t, SDL_FPoint tl, SDL_FPoint tr, SDL_FPoint bl, Color tint, SDL_FRect uv) {
     if (!t || tint.a <= 0.002f) return;
+    Replacing replacing(t, tint);
     SDL_Color col = ToSdl(tint);
     SDL_FPoint br{tr.x + bl.x - tl.x, tr.y + bl.y - tl.y};
     SDL_Vertex v[4] = {
@@ -781,6 +796,7 @@ void Canvas::DrawSliced(const TextureRef& t, const SDL_FRect& dst, Color tint, f
         DrawTexture(t, dst, tint);
         return;
     }
+    Replacing replacing(t, tint);
     SDL_SetTextureColorMod(t.texture, tint.R8(), tint.G8(), tint.B8());
     SDL_SetTextureAlphaMod(t.texture, tint.A8());
     const int sx[4] = {0, sb, t.width - sb, t.width};

@@ -121,14 +121,12 @@ public:
     void Clear(Color c);
     void FillRect(const SDL_FRect& r, Color c);
     // A texture into a rectangle rotated by `degrees` clockwise about its centre, optionally
-    // showing only the part `src` (texture pixels).
+    // showing only the part `src` (texture pixels). An opaque picture at full alpha replaces what
+    // is there without blending (the same pixels; no read of those under it), in every draw below.
     // The rectangle with each edge on its nearest pixel boundary (at least a pixel across).
     static SDL_FRect SnapToPixels(const SDL_FRect& r);
     void DrawTexture(const TextureRef& t, const SDL_FRect& dst, Color tint, double degrees = 0,
                      bool flipX = false, bool flipY = false, const SDL_Rect* src = nullptr);
-    // An opaque picture drawn over what is there without blending (no read of the pixels under it:
-    // in software, a full-screen backdrop costs about half as much). Drawn as DrawTexture otherwise.
-    void DrawOpaque(const TextureRef& t, const SDL_FRect& dst, Color tint);
     // A texture onto any parallelogram given by three corners: top-left, top-right, bottom-left.
     void DrawTextureQuad(const TextureRef& t, SDL_FPoint tl, SDL_FPoint tr, SDL_FPoint bl, Color tint,
                          SDL_FRect uv = {0, 0, 1, 1});

@@ -76,8 +76,8 @@ bool IsDrawing() { return RenderSystem::Get().drawing(); }
 int Screen::width() { return RenderSystem::Get().width(); }
 int Screen::height() { return RenderSystem::Get().height(); }
 
-void RenderSystem::AddPass(int order, Pass pass) {
-    passes_.push_back({order, std::move(pass)});
+void RenderSystem::AddPass(int order, Pass pass, Cover covers) {
+    passes_.push_back({order, std::move(pass), std::move(covers)});
     std::stable_sort(passes_.begin(), passes_.end(), [](const PassEntry& a, const PassEntry& b) { return a.order < b.order; });
 }
 
@@ -169,7 +169,7 @@ void RenderSystem::CreateTargets() {
 }
 
 void RenderSystem::DestroyTargets() {
-    for (SDL_Texture** t : {&blurB_, &worldTarget_}) {
+    for (SDL_Texture** t : {&blurB_, &blurC_, &worldTarget_}) {
         if (*t) SDL_DestroyTexture(*t);
         *t = nullptr;
     }
@@ -238,10 +238,30 @@ void RenderSystem::Render() {
 
 void RenderSystem::DrawFrame() { DrawFrameInto(nullptr); }
 
+namespace {
+// Under the backgrounds: the main camera's colour, else a dark slate.
+Color ClearColour() {
+    Camera* cam = Camera::main();
+    return cam ? cam->backgroundColor : Color::Bytes(40, 44, 56);
+}
+}  // namespace
+
 void RenderSystem::DrawFrameInto(SDL_Texture* frameTarget) {
     if (!canvas_) return;
     Canvas& c = *canvas_;
     c.BeginFrame();
+    // A pass that paints the whole screen hides all under it: none of that is drawn.
+    for (std::size_t i = passes_.size(); i-- > 0;) {
+        if (!passes_[i].covers || !passes_[i].covers()) continue;
+        SDL_SetRenderTarget(renderer_, frameTarget);
+        c.SetClip(nullptr);
+        // A clear is nearly free, and leaves no undefined pixel should the cover end before it is drawn.
+        c.Clear(ClearColour());
+        for (std::size_t k = 0; k < passes_.size(); ++k) passes_[k].pass(k < i ? nullptr : &c);
+        c.SetClip(nullptr);
+        frameDrawn_ = true;
+        return;
+    }
     const BlurEffect* blur = nullptr;
     for (BlurEffect* b : FindObjectsOfType<BlurEffect>())
         if (b->enabled()) { blur = b; break; }
@@ -253,7 +273,7 @@ void RenderSystem::DrawFrameInto(SDL_Texture* frameTarget) {
         int bw = std::max(1, static_cast<int>(static_cast<float>(width_) / strength));
         int bh = std::max(1, static_cast<int>(static_cast<float>(height_) / strength));
         int aw = std::min(width_, bw * 2), ah = std::min(height_, bh * 2);
-        if (!EnsureTarget(worldTarget_, aw, ah) || !EnsureTarget(blurB_, bw, bh)) blur = nullptr;
+        if (!EnsureTarget(worldTarget_, aw, ah) || !EnsureTarget(blurB_, bw, bh) || !EnsureTarget(blurC_, bw, bh)) blur = nullptr;
     }
     SDL_SetRenderTarget(renderer_, blur ? worldTarget_ : frameTarget);
     if (blur) {
@@ -263,8 +283,7 @@ void RenderSystem::DrawFrameInto(SDL_Texture* frameTarget) {
                            static_cast<float>(th) / static_cast<float>(height_));
     }
     c.SetClip(nullptr);
-    Camera* cam = Camera::main();
-    DrawBackgrounds(c, cam ? cam->backgroundColor : Color::Bytes(40, 44, 56));
+    DrawBackgrounds(c, ClearColour());
     for (auto& p : passes_)
         if (p.order < 0) p.pass(&c);
     DrawWorld(c);
@@ -293,13 +312,10 @@ void RenderSystem::DrawBackgrounds(Canvas& c, Color clearColor) {
         float w = info->width * s, h = info->height * s;
         TextureRef t = c.Sprite(bg->sprite, w, h);
         SDL_FRect dst{(static_cast<float>(width_) - w) * 0.5f, (static_cast<float>(height_) - h) * 0.5f, w, h};
-        // The first backdrop, opaque, replaces every pixel: no clear under it, and no blending.
-        if (first && t.opaque && bg->color.a >= 1) {
-            c.DrawOpaque(t, dst, bg->color);
-        } else {
-            if (first) c.Clear(clearColor);
-            c.DrawTexture(t, dst, bg->color);
-        }
+        // The first backdrop, opaque, replaces every pixel: no clear under it (nor blending, as any
+        // opaque picture at full alpha).
+        if (first && !(t.opaque && bg->color.a >= 1)) c.Clear(clearColor);
+        c.DrawTexture(t, dst, bg->color);
         first = false;
     }
     if (first) c.Clear(clearColor);
@@ -316,26 +332,36 @@ bool RenderSystem::EnsureTarget(SDL_Texture*& t, int w, int h) {
 }
 
 void RenderSystem::DrawBlur(Canvas&, const BlurEffect& blur, float strength, SDL_Texture* frameTarget) {
-    // The world, drawn small, is scaled down once more with linear filtering, then drawn back up
-    // with a few shifted copies: cheap on the GPU and in software, and smooth enough for a background.
+    // The world, drawn small, is scaled down once more with linear filtering, a few shifted copies
+    // of it are averaged at that small size, and the result is drawn up over the screen once,
+    // without blending: the screen's pixels are written once, the averaging costs a few thousand.
     SDL_SetTextureBlendMode(worldTarget_, SDL_BLENDMODE_NONE);
     SDL_SetRenderTarget(renderer_, blurB_);
     SDL_RenderCopy(renderer_, worldTarget_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, frameTarget);
+    int bw = 0, bh = 0;
+    SDL_QueryTexture(blurB_, nullptr, nullptr, &bw, &bh);
+    SDL_SetRenderTarget(renderer_, blurC_);
     SDL_SetTextureBlendMode(blurB_, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(blurB_, blur.tint.R8(), blur.tint.G8(), blur.tint.B8());
+    SDL_SetTextureColorMod(blurB_, 255, 255, 255);
     SDL_SetTextureAlphaMod(blurB_, 255);
-    SDL_FRect full{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
-    SDL_RenderCopyF(renderer_, blurB_, nullptr, &full);
-    // Shifted copies averaged in: alpha 1/2, 1/3, 1/4 keeps each an equal share.
+    SDL_RenderCopy(renderer_, blurB_, nullptr, nullptr);
+    // Shifted copies averaged in: alpha 1/2, 1/3, 1/4 keeps each an equal share. The shifts are
+    // half the strength in screen pixels, so half a pixel of the small picture.
     SDL_SetTextureBlendMode(blurB_, SDL_BLENDMODE_BLEND);
-    float px = strength * 0.5f;
+    const float sx = static_cast<float>(bw) / static_cast<float>(width_), sy = static_cast<float>(bh) / static_cast<float>(height_);
+    const float px = strength * 0.5f;
     const SDL_FPoint shifts[3] = {{px, px}, {-px, px}, {0, -px}};
     for (int i = 0; i < 3; ++i) {
         SDL_SetTextureAlphaMod(blurB_, static_cast<Uint8>(255 / (i + 2)));
-        SDL_FRect d{shifts[i].x - px, shifts[i].y - px, full.w + 2 * px, full.h + 2 * px};
+        SDL_FRect d{(shifts[i].x - px) * sx, (shifts[i].y - px) * sy, static_cast<float>(bw) + 2 * px * sx, static_cast<float>(bh) + 2 * px * sy};
         SDL_RenderCopyF(renderer_, blurB_, nullptr, &d);
     }
+    SDL_SetRenderTarget(renderer_, frameTarget);
+    SDL_SetTextureBlendMode(blurC_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(blurC_, blur.tint.R8(), blur.tint.G8(), blur.tint.B8());
+    SDL_SetTextureAlphaMod(blurC_, 255);
+    SDL_FRect full{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    SDL_RenderCopyF(renderer_, blurC_, nullptr, &full);
 }
 
 bool RenderSystem::ReadFrame(Uint32 format, void* pixels, int pitch) {

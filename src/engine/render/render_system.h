@@ -5,6 +5,8 @@
 // world through the main camera, the blur of all that when a BlurEffect is on, then the passes
 // ordered above zero (widgets, the immediate-mode pass), capture, present. A window's frame is drawn
 // straight into its back buffer; only the blurred part goes through targets, drawn small.
+// A pass that says it covers the whole screen this frame (a full-screen advert) hides the rest:
+// only it and the passes above it draw.
 // Headless without --capture nothing is drawn; passes still run with a null canvas, so widgets
 // and the immediate-mode pass keep answering touches.
 // A captured frame is copied off the renderer at once and compressed to its PNG file on worker
@@ -49,8 +51,13 @@ public:
 
     // A pass draws into the canvas (null when this run does not draw). Passes with order < 0 are
     // drawn before the world and blurred with it; those with order > 0 after it.
+    // `covers`, when given, says (before the frame is drawn) whether the pass will paint every pixel
+    // of this frame opaque, as a full-screen advert does: the frame then draws nothing under it,
+    // and the passes below it run with a null canvas, as in a run that draws nothing. It is asked
+    // once a frame on the main thread and must not change what the game does.
     using Pass = std::function<void(Canvas*)>;
-    void AddPass(int order, Pass pass);
+    using Cover = std::function<bool()>;
+    void AddPass(int order, Pass pass, Cover covers = nullptr);
 
     bool drawing() const { return canvas_ != nullptr; }
     Canvas* canvas() const { return canvas_.get(); }
@@ -91,6 +98,7 @@ private:
     struct PassEntry {
         int order;
         Pass pass;
+        Cover covers;
     };
     std::vector<PassEntry> passes_;
     std::unique_ptr<Canvas> canvas_;
@@ -98,6 +106,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;   // headless: the frame itself
     SDL_Texture* blurB_ = nullptr;       // the blur's smallest step
+    SDL_Texture* blurC_ = nullptr;       // its shifted copies averaged, at the same small size
     SDL_Texture* worldTarget_ = nullptr; // the blurred part of the frame, drawn small
     bool backBufferHoldsFrame_ = false;  // between drawing a frame and presenting it
     int width_ = 1280, height_ = 720;

@@ -60,7 +60,8 @@ void AdvertSystem::Init(const EngineOptions& o) {
         std::lock_guard<std::mutex> lock(mutex_);
         return showing_ != nullptr;
     });
-    static const bool passAdded = (RenderSystem::Get().AddPass(kOverlayPass, [this](Canvas* c) { Draw(c); }), true);
+    static const bool passAdded =
+        (RenderSystem::Get().AddPass(kOverlayPass, [this](Canvas* c) { Draw(c); }, [this] { return showingFullScreen(); }), true);
     (void)passAdded;
     stop_ = false;
     if (!thread_.joinable()) thread_ = std::thread([this] { Worker(); });

@@ -1,20 +1,15 @@
 #include "engine/services/curl_library.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
+
+#include "engine/core/shared_library.h"
 
 namespace rb {
 
 namespace {
-// The names distributions give the library (the second: builds against GnuTLS).
-constexpr const char* kLibraryNames[] = {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"};
-
 template <class Fn>
 bool Resolve(void* lib, const char* name, Fn& fn, std::string& why) {
-    fn = reinterpret_cast<Fn>(dlsym(lib, name));
-    if (!fn && why.empty()) why = std::string("libcurl has no ") + name;
-    return fn != nullptr;
+    return ResolveSymbol(lib, "libcurl", name, fn, why);
 }
 }  // namespace
 
@@ -24,12 +19,11 @@ const CurlLibrary* CurlLibrary::Get(std::string* why) {
     static bool ok = false;
     static std::string fault;
     std::call_once(once, [] {
-        void* handle = nullptr;
-        for (const char* name : kLibraryNames)
-            if ((handle = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+        // The names distributions give the library (the second: builds against GnuTLS).
+        std::string why;
+        void* handle = OpenSharedLibrary({"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"}, why);
         if (!handle) {
-            const char* e = dlerror();
-            fault = std::string("web requests are unavailable: libcurl cannot be opened (") + (e ? e : "not found") + ")";
+            fault = "web requests are unavailable: libcurl cannot be opened (" + why + ")";
             return;
         }
         bool all = Resolve(handle, "curl_global_init", lib.global_init, fault) &

@@ -179,7 +179,7 @@ EngineOptions EngineOptionsFor(const Options& o, const Folders& f, std::uint32_t
 #ifndef RAGBRAWL_LABS
 // A name the game's scenes lack and the development scenes (scenes/labs/, beside them in the
 // source tree, never installed) hold.
-bool IsLabScene(const std::string& scene) {
+bool IsDevelopmentScene(const std::string& scene) {
     std::error_code ec;
     const std::string& assets = AppState::Get().assetDir;
     return !std::filesystem::exists(assets + "/scenes/" + scene + ".json", ec) &&
@@ -190,7 +190,7 @@ bool IsLabScene(const std::string& scene) {
 bool OpenFirstScene(const std::string& scene) {
 #ifndef RAGBRAWL_LABS
     // The development scenes and their components are built into ragbrawl-labs only.
-    if (IsLabScene(scene)) {
+    if (IsDevelopmentScene(scene)) {
         Debug::LogError(scene + " is a development scene (scenes/labs/): it opens in ragbrawl-labs, the development "
                                 "program built beside ragbrawl, not in the game");
         return false;

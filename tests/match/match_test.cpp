@@ -51,15 +51,6 @@ protected:
         game->LoadGameplay(Game::GameplayMode::QUICK_PLAY, -1);
     }
     void Seconds(float s) { Frames(static_cast<int>(std::lround(s * kFps))); }
-    // Frames until `done` holds (false when it never did within `seconds`).
-    template <class F>
-    bool Until(F done, float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * kFps); ++i) {
-            if (done()) return true;
-            Frames(1);
-        }
-        return done();
-    }
     bool FightOn() { return Until([&] { return game->allowSpawn; }, 10); }
     void Key(KeyCode k) {
         InputSystem::Get().QueueKey(k, true);

@@ -57,6 +57,15 @@ protected:
     void TearDown() override;
     // n frames of dt each; at the default 1/60 s every frame runs one fixed step.
     void Frames(int n, double dt = 1.0 / 60.0);
+    // Frames of 1/60 s until `done` holds; false when it never did within `seconds`.
+    template <class F>
+    bool Until(F done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (done()) return true;
+            Frames(1);
+        }
+        return done();
+    }
     // Switches to an empty asset folder of the test's own, with scenes/ and prefabs/.
     void OwnAssets();
     // Writes a file into the test's own asset folder (made on first use).

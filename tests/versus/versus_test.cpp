@@ -48,14 +48,6 @@ protected:
         std::string error;
         ASSERT_TRUE(InputSystem::Get().LoadScript(text, "versus.input", &error)) << error;
     }
-    template <class F>
-    bool Until(F done, float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * kFps); ++i) {
-            if (done()) return true;
-            Frames(1);
-        }
-        return done();
-    }
     CharacterInformation* Fighter(int slot) const { return match->fighters[static_cast<std::size_t>(slot)].get(); }
     float Along(int slot) const { return Fighter(slot)->mainRig->position().z; }
     // Two people seated, free slots empty; the round's fight begun.
